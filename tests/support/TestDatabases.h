@@ -1,0 +1,71 @@
+#pragma once
+
+// Real databases for the tests: a database of its own on the MariaDB server that the
+// test script started, and an empty Firebird file in a temporary folder. Statements
+// here go through the client libraries directly, apart from the code under test.
+
+#include "ConnectionString.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bramblecast::test {
+
+struct MySqlServer {
+    std::string host;
+    std::string port;
+    std::string user;
+    std::string password;
+};
+
+// The server named by BRAMBLECAST_TEST_MYSQL_*; throws with a message saying how to
+// start one when it is not there, so a test that needs it fails rather than passes.
+const MySqlServer& TestMySqlServer();
+
+using Rows = std::vector<std::vector<std::optional<std::string>>>;
+
+class ScratchMySqlDatabase {
+public:
+    ScratchMySqlDatabase();
+    ~ScratchMySqlDatabase();
+    ScratchMySqlDatabase(const ScratchMySqlDatabase&) = delete;
+    ScratchMySqlDatabase& operator=(const ScratchMySqlDatabase&) = delete;
+
+    const std::string& name() const { return name_; }
+    // Runs one statement in this database; throws with the server's message.
+    void Execute(const std::string& statement);
+    // Rows in the text protocol; a NULL is an empty optional.
+    Rows Query(const std::string& statement);
+    // Login details with the MySQL side pointing at this database.
+    LoginDetails Login() const;
+
+private:
+    std::string name_;
+};
+
+class ScratchFirebirdFile {
+public:
+    ScratchFirebirdFile();
+    ~ScratchFirebirdFile();
+    ScratchFirebirdFile(const ScratchFirebirdFile&) = delete;
+    ScratchFirebirdFile& operator=(const ScratchFirebirdFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Runs one statement, committed at once; throws with every line of the status.
+    void Execute(const std::string& statement);
+    // Login details with the Firebird side pointing at this file (user SYSDBA).
+    LoginDetails Login() const;
+
+private:
+    std::string folder_;
+    std::string path_;
+};
+
+// Login details for both sides at once.
+LoginDetails Logins(const ScratchMySqlDatabase& mysql, const ScratchFirebirdFile& firebird);
+
+// A name no other test run uses at the same time.
+std::string UniqueName(const std::string& prefix);
+
+}  // namespace bramblecast::test
