@@ -721,7 +721,8 @@ private:
             return;
         case Variant::Kind::Integer:
         case Variant::Kind::Unsigned:
-            buffer.number.i64 = value.AsInteger();
+            buffer.number.i64 = value.kind() == Variant::Kind::Unsigned ? static_cast<std::int64_t>(value.AsUnsigned())
+                                                                        : value.AsInteger();
             bind.buffer_type = MYSQL_TYPE_LONGLONG;
             bind.buffer = &buffer.number.i64;
             bind.is_unsigned = value.kind() == Variant::Kind::Unsigned;

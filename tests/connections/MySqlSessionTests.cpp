@@ -414,6 +414,18 @@ TEST_F(MySqlTest, AnExplicitTransactionIsSeenByItsRowSetsAndRollsBack)
     connection.CommitTrans();
     EXPECT_EQ(db.Query("SELECT COUNT(*) FROM ledger")[0][0], "1");
     EXPECT_THROW(connection.CommitTrans(), DataAccessError);
+
+    // A transaction the statements' own text begins and ends counts as well, so that a
+    // row set opened inside it reads the transaction's rows rather than ending it.
+    connection.Execute("SELECT * FROM ledger");
+    EXPECT_FALSE(connection.InTransaction());
+    connection.Execute("START TRANSACTION");
+    EXPECT_TRUE(connection.InTransaction());
+    connection.Execute("INSERT INTO ledger VALUES (3)");
+    EXPECT_EQ(ReadAll("SELECT * FROM `ledger`").size(), 2u);
+    connection.Execute("ROLLBACK");
+    EXPECT_FALSE(connection.InTransaction());
+    EXPECT_EQ(db.Query("SELECT COUNT(*) FROM ledger")[0][0], "1");
 }
 
 TEST_F(MySqlTest, ShowTablesAndTheTablesSchemaListTablesAndViews)
