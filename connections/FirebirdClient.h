@@ -63,6 +63,7 @@ inline void End(Firebird::IResultSet* handle, ThrowStatus* status) { handle->clo
 inline void End(Firebird::IStatement* handle, ThrowStatus* status) { handle->free(status); }
 inline void End(Firebird::IBlob* handle, ThrowStatus* status) { handle->cancel(status); }
 inline void End(Firebird::IMessageMetadata* handle, ThrowStatus*) { handle->release(); }
+inline void End(Firebird::IMetadataBuilder* handle, ThrowStatus*) { handle->release(); }
 
 // Sole owner of one interface pointer. Destruction ends the handle quietly; a handle
 // whose end fails is still released, so nothing leaks on an error path.

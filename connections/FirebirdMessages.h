@@ -7,11 +7,30 @@
 #include "FirebirdClient.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace bramblecast::detail::firebird {
+
+// Firebird keeps times in units of 1/10000 s.
+constexpr int kNanosecondsPerFraction = 100000;
+
+// Messages are byte buffers without alignment guarantees.
+template <typename T>
+T Load(const unsigned char* at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+template <typename T>
+void Store(unsigned char* at, T value)
+{
+    std::memcpy(at, &value, sizeof value);
+}
 
 enum class SlotKind : std::uint8_t {
     Null,  // the untyped NULL of a select list or of "? IS NULL"

@@ -77,7 +77,6 @@ std::string AllByteValues(int repeat = 1)
     return bytes;
 }
 
-// ---- opening
 
 TEST_F(FirebirdSessionTest, OpensTheFileNamedInTheConnectionString)
 {
@@ -134,8 +133,10 @@ TEST(FirebirdOpenTest, FileHeldByAnotherProcessIsRefusedWithTheEnginesMessage)
     holder.start("isql-fb", {"-q", "-user", "SYSDBA", QString::fromStdString(file.path())});
     ASSERT_TRUE(holder.waitForStarted()) << "isql-fb is not installed";
     holder.write("SELECT 'attached' FROM RDB$DATABASE;\n");
-    ASSERT_TRUE(holder.waitForReadyRead(20000));
-    ASSERT_TRUE(holder.readAll().contains("attached"));
+    QByteArray output;
+    while (!output.contains("attached") && holder.waitForReadyRead(20000))
+        output += holder.readAll();
+    ASSERT_TRUE(output.contains("attached")) << "isql-fb did not attach: " << output.toStdString();
 
     try {
         Connection connection;
@@ -151,7 +152,6 @@ TEST(FirebirdOpenTest, FileHeldByAnotherProcessIsRefusedWithTheEnginesMessage)
     holder.waitForFinished(20000);
 }
 
-// ---- layout of every column type
 
 TEST_F(FirebirdSessionTest, EveryColumnTypeReportsItsCodeSizePrecisionAndScale)
 {
@@ -208,7 +208,6 @@ TEST_F(FirebirdSessionTest, EveryColumnTypeReportsItsCodeSizePrecisionAndScale)
     EXPECT_EQ(Read("SELECT C_INTEGER AS \"Alias\" FROM ALL_TYPES").Fields(0).Name, "Alias");
 }
 
-// ---- values read back
 
 TEST_F(FirebirdSessionTest, NullIsNeverTheEmptyText)
 {
@@ -318,7 +317,6 @@ TEST_F(FirebirdSessionTest, BlobsAreReadWholeAsTextOrBytes)
               Variant::Text("\xF0\x9F\x98\x80"));
 }
 
-// ---- reading tables
 
 TEST_F(FirebirdSessionTest, RecordCountIsExactBeforeTheFirstRowAndMatchesTheRowsRead)
 {
@@ -349,6 +347,35 @@ TEST_F(FirebirdSessionTest, RecordCountIsExactBeforeTheFirstRowAndMatchesTheRows
     EXPECT_EQ(Read("SELECT * FROM MANY").RecordCount(), 2501);
 }
 
+TEST_F(FirebirdSessionTest, RecordCountIsExactForQueriesThatCannotBeADerivedTable)
+{
+    connection.Execute("CREATE TABLE T (ID INTEGER)");
+    for (int i = 0; i < 3; ++i)
+        connection.Execute("INSERT INTO T VALUES (" + std::to_string(i) + ")");
+    for (const char* source : {"SELECT ID, ID FROM T", "SELECT ID * 2 FROM T ORDER BY 1 DESC"}) {
+        RecordSet rows = Read(source);
+        EXPECT_EQ(rows.RecordCount(), 3) << source;
+        int read = 0;
+        for (; !rows.Eof(); rows.MoveNext())
+            ++read;
+        EXPECT_EQ(read, 3) << source;
+    }
+    EXPECT_EQ(Read("SELECT ID * 2 FROM T ORDER BY 1 DESC").Fields(0).Value, Variant::Integer(4));
+}
+
+TEST_F(FirebirdSessionTest, RowSetInsideATransactionSeesItsWorkAndEndsWithIt)
+{
+    connection.Execute("CREATE TABLE T (ID INTEGER)");
+    connection.BeginTrans();
+    connection.Execute("INSERT INTO T VALUES (1)");
+    connection.Execute("INSERT INTO T VALUES (2)");
+    RecordSet rows = Read("SELECT ID FROM T");
+    EXPECT_EQ(rows.RecordCount(), 2);
+    connection.CommitTrans();
+    EXPECT_THROW(rows.MoveNext(), DataAccessError);
+    EXPECT_EQ(Read("SELECT ID FROM T").RecordCount(), 2);
+}
+
 TEST_F(FirebirdSessionTest, SchemaListsTablesViewsAndSystemTablesByBareName)
 {
     connection.Execute("CREATE TABLE PEOPLE (ID INTEGER)");
@@ -366,7 +393,6 @@ TEST_F(FirebirdSessionTest, SchemaListsTablesViewsAndSystemTablesByBareName)
     EXPECT_EQ(static_cast<std::int64_t>(types.size()), schema.RecordCount());
 }
 
-// ---- statements and transactions
 
 TEST_F(FirebirdSessionTest, ExecuteCommitsEachStatementOutsideATransaction)
 {
@@ -533,7 +559,6 @@ TEST_F(FirebirdSessionTest, ParametersRefuseValuesTheColumnCannotHold)
         EXPECT_TRUE(rows.Fields(i).Value.IsNull()) << rows.Fields(i).Name;
 }
 
-// ---- closing and lifetimes
 
 TEST_F(FirebirdSessionTest, ClosingTheConnectionClosesWhatIsStillOpen)
 {
