@@ -126,6 +126,36 @@ TEST(FirebirdOpenTest, MissingOrUnusableFilesFailWithEveryLineOfTheEnginesMessag
     }
 }
 
+TEST(FirebirdOpenTest, CreatedDatabaseIsDialectThreeWithLargePagesAndNoCharacterSet)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    LoginDetails login;
+    login.fireBirdDatabase = folder.path().toStdString() + "/new.fdb";
+    login.fireBirdUser = "SYSDBA";
+    CreateFireBirdDatabase(login.fireBirdDatabase);
+
+    Connection connection;
+    connection.Open(FireBirdConnectionString(login));
+    RecordSet database = connection.Execute(
+        "SELECT MON$SQL_DIALECT, MON$PAGE_SIZE, TRIM(COALESCE(RDB$CHARACTER_SET_NAME, 'NONE')) "
+        "FROM MON$DATABASE CROSS JOIN RDB$DATABASE");
+    EXPECT_EQ(database.Fields(0).Value, Variant::Integer(3));
+    EXPECT_EQ(database.Fields(1).Value, Variant::Integer(8192));
+    EXPECT_EQ(database.Fields(2).Value.ToText(), "NONE");
+    connection.Close();
+
+    const std::string refused = [&] {
+        try {
+            CreateFireBirdDatabase(login.fireBirdDatabase);
+        } catch (const DataAccessError& error) {
+            return error.Description();
+        }
+        return std::string("created over an existing file");
+    }();
+    EXPECT_NE(refused.find("I/O error during \"open O_CREAT\""), std::string::npos) << refused;
+}
+
 TEST(FirebirdOpenTest, FileHeldByAnotherProcessIsRefusedWithTheEnginesMessage)
 {
     test::ScratchFirebirdFile file;
@@ -448,6 +478,22 @@ TEST_F(FirebirdSessionTest, CommandInATransactionSurvivesAValueThatDoesNotFit)
     rows.MoveNext();
     EXPECT_TRUE(rows.Fields(0).Value.IsNull());
     EXPECT_EQ(rows.Fields(1).Value, Variant::Decimal("0.10"));
+}
+
+TEST_F(FirebirdSessionTest, CommandTimeoutEndsAWaitForALockedRow)
+{
+    connection.Execute("CREATE TABLE T (ID INTEGER)");
+    connection.Execute("INSERT INTO T VALUES (1)");
+    connection.BeginTrans();
+    connection.Execute("UPDATE T SET ID = 2");
+
+    Connection waiting;
+    waiting.CommandTimeout = 1;
+    waiting.Open(FireBirdConnectionString(file.Login()));
+    // Without the time-out this statement would wait until the other transaction ends.
+    const std::string error = ErrorOf([&] { waiting.Execute("UPDATE T SET ID = 3"); });
+    EXPECT_NE(error.find("update conflicts with concurrent update"), std::string::npos) << error;
+    connection.RollbackTrans();
 }
 
 TEST_F(FirebirdSessionTest, RollbackToASavepointKeepsTheWorkBeforeIt)
