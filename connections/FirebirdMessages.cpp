@@ -1,0 +1,335 @@
+#include "FirebirdMessages.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace bramblecast::detail::firebird {
+
+namespace {
+
+using Firebird::IMessageMetadata;
+using Firebird::IStatus;
+
+constexpr unsigned kOctetsCharSet = 1;
+constexpr unsigned kBlobChunk = 32768;
+
+struct Storage {
+    int definedSize;
+    int precision;
+};
+
+Storage IntegerStorage(SlotKind kind)
+{
+    switch (kind) {
+    case SlotKind::Short:
+        return {2, 5};
+    case SlotKind::Long:
+        return {4, 10};
+    default:
+        return {8, 19};
+    }
+}
+
+Slot DescribeSlot(IMessageMetadata* metadata, ThrowStatus* status, unsigned index, Field* field)
+{
+    Slot slot;
+    slot.offset = metadata->getOffset(status, index);
+    slot.nullOffset = metadata->getNullOffset(status, index);
+    const unsigned type = metadata->getType(status, index) & ~1u;
+    const int subType = metadata->getSubType(status, index);
+    const int scale = metadata->getScale(status, index);
+    const unsigned length = metadata->getLength(status, index);
+    const bool octets = (metadata->getCharSet(status, index) & 0xFF) == kOctetsCharSet;
+
+    Field scratch;
+    Field& f = field ? *field : scratch;
+    switch (type) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: {
+        slot.kind = type == SQL_SHORT ? SlotKind::Short : type == SQL_LONG ? SlotKind::Long : SlotKind::Int64;
+        Storage storage = IntegerStorage(slot.kind);
+        // Firebird holds any value its storage can take, whatever precision was
+        // declared, so the precision reported is the storage's.
+        f.Precision = storage.precision;
+        if (scale != 0 || subType == 1 || subType == 2) {
+            slot.exact = true;
+            slot.fractionDigits = -scale;
+            f.Type = subType == 2 ? adDecimal : adNumeric;
+            f.DefinedSize = 19;
+            f.NumericScale = -scale;
+        } else {
+            f.Type = type == SQL_SHORT ? adSmallInt : type == SQL_LONG ? adInteger : adBigInt;
+            f.DefinedSize = storage.definedSize;
+        }
+        break;
+    }
+    case SQL_FLOAT:
+        slot.kind = SlotKind::Float;
+        f.Type = adSingle;
+        f.DefinedSize = 4;
+        f.Precision = 7;
+        break;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        slot.kind = SlotKind::Double;
+        f.Type = adDouble;
+        f.DefinedSize = 8;
+        f.Precision = 15;
+        break;
+    case SQL_TYPE_DATE:
+        slot.kind = SlotKind::Date;
+        f.Type = adDBDate;
+        f.DefinedSize = 6;
+        f.Precision = 10;
+        break;
+    case SQL_TYPE_TIME:
+        slot.kind = SlotKind::Time;
+        f.Type = adDBTime;
+        f.DefinedSize = 6;
+        f.Precision = 13;
+        break;
+    case SQL_TIMESTAMP:
+        slot.kind = SlotKind::Timestamp;
+        f.Type = adDBTimeStamp;
+        f.DefinedSize = 16;
+        f.Precision = 24;
+        break;
+    case SQL_TEXT:
+        slot.kind = SlotKind::Char;
+        slot.length = length;
+        slot.octets = octets;
+        f.Type = octets ? adBinary : adChar;
+        f.DefinedSize = length;
+        break;
+    case SQL_VARYING:
+        slot.kind = SlotKind::VarChar;
+        slot.length = length;
+        slot.octets = octets;
+        f.Type = octets ? adVarBinary : adVarChar;
+        f.DefinedSize = length;
+        break;
+    case SQL_BLOB:
+        slot.kind = SlotKind::Blob;
+        slot.textBlob = subType == 1;
+        f.Type = slot.textBlob ? adLongVarChar : adLongVarBinary;
+        f.DefinedSize = 2147483647;
+        break;
+    case SQL_BOOLEAN:
+        slot.kind = SlotKind::Boolean;
+        f.Type = adBoolean;
+        f.DefinedSize = 2;
+        break;
+    case SQL_NULL:
+        slot.kind = SlotKind::Null;
+        f.Type = adVarChar;
+        break;
+    default:
+        throw DataAccessError("Firebird type " + std::to_string(type)
+                              + (f.Name.empty() ? std::string(" of a parameter") : " of column \"" + f.Name + "\"")
+                              + " cannot be read or written by this program");
+    }
+    return slot;
+}
+
+void AppendScaled(std::string& out, std::int64_t value, int fractionDigits)
+{
+    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    // Least significant digit first; at least one digit before the point.
+    char digits[48];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    const int fraction = fractionDigits > 0 ? fractionDigits : 0;
+    while (count <= fraction)
+        digits[count++] = '0';
+    if (value < 0)
+        out.push_back('-');
+    for (int i = count - 1; i >= fraction; --i)
+        out.push_back(digits[i]);
+    // A positive scale (never made by DDL, possible in old databases) means trailing zeros.
+    for (int i = fractionDigits; i < 0; ++i)
+        out.push_back('0');
+    if (fraction > 0) {
+        out.push_back('.');
+        for (int i = fraction - 1; i >= 0; --i)
+            out.push_back(digits[i]);
+    }
+}
+
+DateTimeParts DecodeDate(ISC_DATE date)
+{
+    unsigned year = 0, month = 0, day = 0;
+    Util()->decodeDate(date, &year, &month, &day);
+    DateTimeParts parts;
+    parts.year = static_cast<int>(year);
+    parts.month = static_cast<int>(month);
+    parts.day = static_cast<int>(day);
+    return parts;
+}
+
+void DecodeTime(ISC_TIME time, DateTimeParts& parts)
+{
+    unsigned hours = 0, minutes = 0, seconds = 0, fractions = 0;
+    Util()->decodeTime(time, &hours, &minutes, &seconds, &fractions);
+    parts.hour = static_cast<int>(hours);
+    parts.minute = static_cast<int>(minutes);
+    parts.second = static_cast<int>(seconds);
+    parts.nanosecond = static_cast<int>(fractions) * kNanosecondsPerFraction;
+}
+
+}  // namespace
+
+MessageLayout DescribeColumns(IMessageMetadata* metadata, ThrowStatus* status, std::vector<Field>& fields)
+{
+    MessageLayout layout;
+    const unsigned count = metadata->getCount(status);
+    fields.assign(count, Field{});
+    layout.slots.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        fields[i].Name = metadata->getAlias(status, i);
+        layout.slots.push_back(DescribeSlot(metadata, status, i, &fields[i]));
+    }
+    layout.length = metadata->getMessageLength(status);
+    return layout;
+}
+
+Owned<IMessageMetadata> ParameterMetadata(Firebird::IStatement* statement, ThrowStatus* status)
+{
+    Owned<IMessageMetadata> declared(statement->getInputMetadata(status));
+    const unsigned count = declared->getCount(status);
+    bool hasChar = false;
+    for (unsigned i = 0; i < count; ++i)
+        hasChar = hasChar || (declared->getType(status, i) & ~1u) == SQL_TEXT;
+    if (!hasChar)
+        return declared;
+
+    Owned<Firebird::IMetadataBuilder> builder(declared->getBuilder(status));
+    for (unsigned i = 0; i < count; ++i) {
+        if ((declared->getType(status, i) & ~1u) == SQL_TEXT) {
+            const unsigned length = declared->getLength(status, i);
+            builder->setType(status, i, SQL_VARYING);
+            builder->setLength(status, i, length);
+        }
+    }
+    return Owned<IMessageMetadata>(builder->getMetadata(status));
+}
+
+MessageLayout DescribeParameters(IMessageMetadata* metadata, ThrowStatus* status)
+{
+    MessageLayout layout;
+    const unsigned count = metadata->getCount(status);
+    layout.slots.reserve(count);
+    for (unsigned i = 0; i < count; ++i)
+        layout.slots.push_back(DescribeSlot(metadata, status, i, nullptr));
+    layout.length = metadata->getMessageLength(status);
+    return layout;
+}
+
+void BlobReader::read(const ISC_QUAD& id, std::string& out)
+{
+    out.clear();
+    ISC_QUAD blobId = id;
+    ThrowStatus* status = status_.get();
+    Owned<Firebird::IBlob> blob(attachment_->openBlob(status, transaction_, &blobId, 0, nullptr));
+    for (;;) {
+        const std::size_t used = out.size();
+        out.resize(used + kBlobChunk);
+        unsigned got = 0;
+        const int result = blob->getSegment(status, kBlobChunk, out.data() + used, &got);
+        out.resize(used + got);
+        if (result == IStatus::RESULT_NO_DATA)
+            break;
+    }
+    blob->close(status);
+    blob.abandon();
+}
+
+void DecodeRow(const MessageLayout& layout, const unsigned char* message, std::vector<Field>& fields,
+               BlobReader& blobs)
+{
+    const std::size_t count = layout.slots.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Slot& slot = layout.slots[i];
+        Variant& value = fields[i].Value;
+        if (Load<std::int16_t>(message + slot.nullOffset) != 0) {
+            value.SetNull();
+            continue;
+        }
+        const unsigned char* data = message + slot.offset;
+        switch (slot.kind) {
+        case SlotKind::Null:
+            value.SetNull();
+            break;
+        case SlotKind::Short:
+        case SlotKind::Long:
+        case SlotKind::Int64: {
+            const std::int64_t number = slot.kind == SlotKind::Short ? Load<std::int16_t>(data)
+                : slot.kind == SlotKind::Long                        ? Load<std::int32_t>(data)
+                                                                     : Load<std::int64_t>(data);
+            if (slot.exact)
+                AppendScaled(value.SetBytes(Variant::Kind::Decimal), number, slot.fractionDigits);
+            else
+                value.SetInteger(number);
+            break;
+        }
+        case SlotKind::Float:
+            value.SetSingle(Load<float>(data));
+            break;
+        case SlotKind::Double:
+            value.SetDouble(Load<double>(data));
+            break;
+        case SlotKind::Date: {
+            const DateTimeParts parts = DecodeDate(Load<ISC_DATE>(data));
+            value.SetDate(parts.year, parts.month, parts.day);
+            break;
+        }
+        case SlotKind::Time: {
+            DateTimeParts parts;
+            DecodeTime(Load<ISC_TIME>(data), parts);
+            value.SetTime(parts.hour, parts.minute, parts.second, parts.nanosecond);
+            break;
+        }
+        case SlotKind::Timestamp: {
+            const ISC_TIMESTAMP stamp = Load<ISC_TIMESTAMP>(data);
+            DateTimeParts parts = DecodeDate(stamp.timestamp_date);
+            DecodeTime(stamp.timestamp_time, parts);
+            value.SetDateTime(parts);
+            break;
+        }
+        case SlotKind::Char:
+            value.SetBytes(slot.octets ? Variant::Kind::Binary : Variant::Kind::Text)
+                .assign(reinterpret_cast<const char*>(data), slot.length);
+            break;
+        case SlotKind::VarChar:
+            value.SetBytes(slot.octets ? Variant::Kind::Binary : Variant::Kind::Text)
+                .assign(reinterpret_cast<const char*>(data) + sizeof(ISC_USHORT), Load<ISC_USHORT>(data));
+            break;
+        case SlotKind::Blob:
+            blobs.read(Load<ISC_QUAD>(data), value.SetBytes(slot.textBlob ? Variant::Kind::Text : Variant::Kind::Binary));
+            break;
+        case SlotKind::Boolean:
+            value.SetBoolean(*data != 0);
+            break;
+        }
+    }
+}
+
+ISC_QUAD WriteBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, std::string_view bytes,
+                   ThrowStatus* status)
+{
+    ISC_QUAD id{};
+    Owned<Firebird::IBlob> blob(attachment->createBlob(status, transaction, &id, 0, nullptr));
+    for (std::size_t written = 0; written < bytes.size();) {
+        const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(kBlobChunk, bytes.size() - written));
+        blob->putSegment(status, chunk, bytes.data() + written);
+        written += chunk;
+    }
+    blob->close(status);
+    blob.abandon();
+    return id;
+}
+
+}  // namespace bramblecast::detail::firebird
