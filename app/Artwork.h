@@ -1,0 +1,20 @@
+#pragma once
+
+// The program's own pictures, painted here rather than shipped: the program icon and
+// the hand pointer that the build writes beside the program as HAND-M.CUR.
+
+#include <QIcon>
+#include <QImage>
+#include <QPoint>
+
+namespace bramblecast {
+
+// Two databases with the arrows of a transfer between them, `size` pixels square.
+QImage ProgramIconImage(int size);
+QIcon ProgramIcon();
+
+// A 32 x 32 pointing hand; its hot spot is the tip of the index finger.
+QImage HandPointerImage();
+inline constexpr QPoint kHandPointerHotSpot{11, 1};
+
+}  // namespace bramblecast

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QCursor>
+#include <QObject>
+
+#include <optional>
+
+class QWidget;
+
+namespace bramblecast {
+
+// The window's pointer codes.
+enum MousePointerCode : int {
+    kPointerDefault = 0,    // the ordinary arrow
+    kPointerHourglass = 11, // a command is working
+    kPointerCustom = 99,    // the hand loaded from HAND-M.CUR; the arrow when none is loaded
+};
+
+// The pointer of a whole window: one code for the window and every control in it,
+// and the rules by which moving the mouse over a control changes it.
+class WindowPointer : public QObject {
+    Q_OBJECT
+public:
+    enum class MoveRule {
+        NoChange,          // e.g. labels: the pointer stays as it is
+        HandUnlessBusy,    // buttons: the hand, unless the hourglass shows
+        ArrowUnlessBusy,   // the window surface, frames, lists, most fields
+        ArrowAlways,       // replaces even the hourglass
+    };
+
+    explicit WindowPointer(QWidget& window);
+
+    int MousePointer() const { return code_; }
+    void SetMousePointer(int code);
+
+    // Loads the hand used for code 99; false (and no hand) when the file is missing
+    // or unreadable.
+    bool LoadCustomPointer(const QString& cursorFilePath);
+    bool HasCustomPointer() const { return custom_.has_value(); }
+
+    // Mouse moves over `control` follow `rule`. A control with a rule handles its own
+    // moves: they never reach the frame or window beneath it.
+    void SetMoveRule(QWidget& control, MoveRule rule);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget& window_;
+    int code_ = kPointerDefault;
+    std::optional<QCursor> custom_;
+};
+
+}  // namespace bramblecast
