@@ -1,0 +1,31 @@
+#include "TableList.h"
+
+namespace bramblecast {
+
+bool TableNameItem::operator<(const QListWidgetItem& other) const
+{
+    const QString mine = text();
+    const QString theirs = other.text();
+    const int order = mine.compare(theirs, Qt::CaseInsensitive);
+    return order != 0 ? order < 0 : mine < theirs;
+}
+
+void AddTableName(QListWidget& list, const QString& name)
+{
+    // QListWidget::addItem(QListWidgetItem*) finds the sorted place itself.
+    list.addItem(new TableNameItem(name));
+}
+
+TableList::TableList(QWidget* parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSortingEnabled(true);
+}
+
+void TableList::addItems(const QStringList& names)
+{
+    for (const QString& name : names)
+        AddTableName(*this, name);
+}
+
+}  // namespace bramblecast

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QListWidget>
+
+namespace bramblecast {
+
+// An item of a table list: a bare table name, ordered without regard to case, and by
+// exact text between names that differ only in case, so the order is stable.
+class TableNameItem : public QListWidgetItem {
+public:
+    explicit TableNameItem(const QString& name) : QListWidgetItem(name, nullptr, QListWidgetItem::UserType) {}
+    bool operator<(const QListWidgetItem& other) const override;
+};
+
+// Adds a table name to any list so that it takes its place in the sorted order.
+void AddTableName(QListWidget& list, const QString& name);
+
+// A sorted list of table names with extended selection. Adding through this class
+// makes TableNameItems; QListWidget's own addItem(QString), reached through a
+// QListWidget pointer, would make items ordered case-sensitively: use AddTableName
+// there.
+class TableList : public QListWidget {
+    Q_OBJECT
+public:
+    explicit TableList(QWidget* parent = nullptr);
+
+    void addItem(const QString& name) { AddTableName(*this, name); }
+    void addItem(QListWidgetItem* item) { QListWidget::addItem(item); }
+    void addItems(const QStringList& names);
+    // The list is sorted: the row is only a wish.
+    void insertItem(int row, const QString& name) { AddTableName(*this, name); }
+    void insertItem(int row, QListWidgetItem* item) { QListWidget::insertItem(row, item); }
+};
+
+}  // namespace bramblecast
