@@ -117,6 +117,10 @@ void MaybeOpenMakerSite(const std::function<int()>& drawOneToHundred,
 
 void MaybeOpenMakerSite()
 {
+    // Nobody would see the site on an unattended run, and a test must never start a
+    // browser.
+    if (InteractiveRunFlag() == 0)
+        return;
     MaybeOpenMakerSite([] { return QRandomGenerator::global()->bounded(1, 101); },
                        [](const QUrl& url) { QDesktopServices::openUrl(url); });
 }

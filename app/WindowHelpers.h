@@ -60,6 +60,7 @@ Variant ValueOrDefault(const Variant& value, const Variant& fallback);
 // browser. `drawOneToHundred` draws a whole number from 1 to 100; the site opens on 7.
 void MaybeOpenMakerSite(const std::function<int()>& drawOneToHundred,
                         const std::function<void(const QUrl&)>& openUrl);
+// With the system's random numbers and browser; never on an unattended run.
 void MaybeOpenMakerSite();
 
 // The run-mode flag: 1 when the program runs on a display that someone watches,
