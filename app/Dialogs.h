@@ -2,8 +2,8 @@
 
 // Every box the windows show goes through Dialogs: the program shows Qt's boxes
 // (QtDialogs), the tests a scripted double that records each box and answers from a
-// script. Texts are handed over exactly as the commands build them; a "\r" that
-// breaks a line on the original platform is turned into a line break only for display.
+// script. Texts are handed over exactly as the commands build them, with their bare
+// "\r" line breaks; a Qt box needs "\n", so the text is converted only for display.
 
 #include <QString>
 
