@@ -80,6 +80,47 @@ QIcon ProgramIcon()
     return icon;
 }
 
+QImage SplashPictureImage()
+{
+    const QSize size(450, 270);
+    const qreal bandHeight = 196;
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    QLinearGradient band(0, 0, size.width(), bandHeight);
+    band.setColorAt(0, QColor(0x6a, 0x3d, 0x8f));
+    band.setColorAt(1, QColor(0x3e, 0x1f, 0x5c));
+    p.fillRect(QRectF(0, 0, size.width(), bandHeight), band);
+    p.fillRect(QRectF(0, bandHeight, size.width(), 4), QColor(0xe8, 0x8a, 0x2e));
+
+    p.drawImage(QPointF(26, 42), ProgramIconImage(112));
+
+    QFont title(QStringLiteral("Arial"));
+    title.setPixelSize(38);
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(156, 52, 280, 48), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Bramblecast"));
+
+    QFont subtitle(QStringLiteral("Arial"));
+    subtitle.setPixelSize(14);
+    p.setFont(subtitle);
+    p.setPen(QColor(0xe4, 0xd8, 0xf0));
+    p.drawText(QRectF(158, 104, 280, 44), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+               QStringLiteral("Tables between MySQL and\nFirebird / InterBase, both ways"));
+
+    QFont maker(QStringLiteral("Arial"));
+    maker.setPixelSize(12);
+    p.setFont(maker);
+    p.setPen(QColor(0x70, 0x70, 0x70));
+    p.drawText(QRectF(0, bandHeight + 12, size.width() - 16, 20), Qt::AlignRight | Qt::AlignVCenter,
+               QStringLiteral("Keltwick \u00b7 version %1").arg(QStringLiteral(BRAMBLECAST_VERSION)));
+    return image;
+}
+
 QImage HandPointerImage()
 {
     QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);

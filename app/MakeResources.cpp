@@ -1,5 +1,6 @@
 // Writes the files the program looks for beside itself and that the project draws
-// itself: the hand pointer HAND-M.CUR. Run by the build with the program's folder.
+// itself: the hand pointer HAND-M.CUR and the splash picture Splash/splash.png. Run by
+// the build with the program's folder.
 #include "Artwork.h"
 #include "CursorFile.h"
 
@@ -22,6 +23,11 @@ int main(int argc, char** argv)
     const QString handPath = folder.filePath(QStringLiteral("HAND-M.CUR"));
     if (!bramblecast::WriteCursorFile(handPath, bramblecast::HandPointerImage(), bramblecast::kHandPointerHotSpot)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(handPath));
+        return 1;
+    }
+    const QString splashPath = folder.filePath(QStringLiteral("Splash/splash.png"));
+    if (!folder.mkpath(QStringLiteral("Splash")) || !bramblecast::SplashPictureImage().save(splashPath)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(splashPath));
         return 1;
     }
     return 0;

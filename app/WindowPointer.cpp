@@ -22,6 +22,17 @@ void WindowPointer::SetMousePointer(int code)
         window_.setCursor(*custom_);
     else
         window_.setCursor(Qt::ArrowCursor);
+    for (auto& [control, ownCursor] : followers_) {
+        if (control)
+            control->setCursor(code == kPointerDefault ? ownCursor : window_.cursor());
+    }
+}
+
+void WindowPointer::FollowWindowPointer(QWidget& control)
+{
+    followers_.emplace_back(&control, control.cursor());
+    if (code_ != kPointerDefault)
+        control.setCursor(window_.cursor());
 }
 
 bool WindowPointer::LoadCustomPointer(const QString& cursorFilePath)

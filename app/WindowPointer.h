@@ -2,8 +2,11 @@
 
 #include <QCursor>
 #include <QObject>
+#include <QPointer>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -42,6 +45,11 @@ public:
     // moves: they never reach the frame or window beneath it.
     void SetMoveRule(QWidget& control, MoveRule rule);
 
+    // A control with a pointer of its own, such as a text field's I-beam, keeps it
+    // while the code is 0; the hourglass and the hand show over it as over the rest of
+    // the window.
+    void FollowWindowPointer(QWidget& control);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -49,6 +57,7 @@ private:
     QWidget& window_;
     int code_ = kPointerDefault;
     std::optional<QCursor> custom_;
+    std::vector<std::pair<QPointer<QWidget>, QCursor>> followers_;
 };
 
 }  // namespace bramblecast

@@ -1,8 +1,8 @@
-// The program starts on the main window with a few table names until the setup window
-// and the start-up flow take over the start.
+// The program starts with the setup window's load sequence; when both databases open
+// it goes straight on to the main window.
 #include "Artwork.h"
-#include "Form2.h"
 #include "QtDialogs.h"
+#include "StartUp.h"
 
 #include <QApplication>
 
@@ -16,12 +16,9 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     bramblecast::QtDialogs dialogs;
-    bramblecast::Form2 mainWindow(dialogs, [] { return bramblecast::LoginDetails{}; });
-    QObject::connect(&mainWindow, &bramblecast::Form2::programEndRequested, &app, &QCoreApplication::quit,
+    bramblecast::StartUp startUp(dialogs);
+    QObject::connect(&startUp, &bramblecast::StartUp::programEndRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    mainWindow.List1->addItems({QStringLiteral("customers"), QStringLiteral("invoice_lines"),
-                                QStringLiteral("Orders"), QStringLiteral("products")});
-    mainWindow.List2->addItems({QStringLiteral("CUSTOMERS"), QStringLiteral("EMPLOYEES"), QStringLiteral("SALES")});
-    mainWindow.show();
+    startUp.Form_Load();
     return app.exec();
 }

@@ -1,0 +1,99 @@
+#include "StartUp.h"
+
+#include "Artwork.h"
+#include "Dialogs.h"
+#include "ErrorReport.h"
+#include "Form1.h"
+#include "Form2.h"
+#include "Splash.h"
+#include "TableListing.h"
+#include "WindowHelpers.h"
+#include "WindowPointer.h"
+
+#include <exception>
+#include <stdexcept>
+
+namespace bramblecast {
+
+namespace {
+
+// A step of the load sequence that fails is left out: the program starts without
+// the skin or the hand rather than not at all.
+template <class Step>
+void SkipIfItFails(Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+StartUp::StartUp(Dialogs& dialogs) : StartUp(dialogs, Options{ProgramFolder()}) {}
+
+StartUp::StartUp(Dialogs& dialogs, Options options)
+    : dialogs_(dialogs),
+      options_(std::move(options)),
+      form1_(std::make_unique<Form1>(dialogs, settings_)),
+      splash_(std::make_unique<Splash>(settings_, options_.programFolder))
+{
+    settings_.SetWriteFailureHandler([this](const QString& message) { dialogs_.ShowMessage(message); });
+    form1_->SetNextCommand([this] { PushButton2_Click(); });
+    connect(form1_.get(), &Form1::programEndRequested, this, &StartUp::programEndRequested);
+}
+
+StartUp::~StartUp() = default;
+
+void StartUp::Form_Load()
+{
+    Form1& form = *form1_;
+    SkipIfItFails([&] { LoadSkin(form, *form.SkinFramework1, options_.programFolder); });
+    SkipIfItFails([&] { CenterForm(form); });
+    SkipIfItFails([&] { MaybeOpenMakerSite(); });
+    form.setWindowTitle(kApplicationTitle);
+    form.setWindowIcon(ProgramIcon());
+    SkipIfItFails([&] { splash_->SplashShow(); });
+    SkipIfItFails([&] {
+        const QString handFile = options_.programFolder + QStringLiteral("/HAND-M.CUR");
+        if (FileExists(handFile))
+            form.Pointer().LoadCustomPointer(handFile);
+    });
+    form.RestoreLoginDetails();
+
+    bool movedOn = false;
+    if (options_.openMySql(form.CurrentLogin()) == kSuccess &&
+        options_.openFireBird(form.CurrentLogin()) == kSuccess) {
+        form.Commands().Run([this] { PushButton2_Click(); });
+        movedOn = form2_ && form2_->isVisible();
+    }
+    if (!movedOn)
+        form.show();
+}
+
+Form2& StartUp::EnsureMainWindow()
+{
+    if (!form2_) {
+        form2_ = std::make_unique<Form2>(dialogs_, [this] { return form1_->CurrentLogin(); });
+        form2_->SetBackWindow(form1_.get());
+        connect(form2_.get(), &Form2::programEndRequested, this, &StartUp::programEndRequested);
+    }
+    return *form2_;
+}
+
+void StartUp::PushButton2_Click()
+{
+    Form1& form = *form1_;
+    ErrorTrap trap(dialogs_, HandlerLocation(u"Form1", u"PushButton2_Click"));
+    trap.Step(100, [&] { form.SetMousePointer(kPointerHourglass); });
+    if (trap.Test(102, [&] { return options_.openMySql(form.CurrentLogin()) == kSuccess; }) &&
+        trap.Test(104, [&] { return options_.openFireBird(form.CurrentLogin()) == kSuccess; })) {
+        trap.Step(106, [&] { FillMySQLTableList(*EnsureMainWindow().List1, form.CurrentLogin()); });
+        trap.Step(108, [&] { FillFireBirdTableList(*EnsureMainWindow().List2, form.CurrentLogin()); });
+        trap.Step(110, [&] { EnsureMainWindow().show(); });
+        trap.Step(112, [&] { form.hide(); });
+    }
+    trap.Step(114, [&] { form.SetMousePointer(kPointerDefault); });
+}
+
+}  // namespace bramblecast

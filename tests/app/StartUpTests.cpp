@@ -1,0 +1,210 @@
+#include "Form1.h"
+#include "Form2.h"
+#include "ScriptedDialogs.h"
+#include "SettingsStore.h"
+#include "StartUp.h"
+#include "TemporarySettings.h"
+#include "TestDatabases.h"
+#include "WindowHelpers.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace bramblecast;
+using bramblecast::test::ScriptedDialogs;
+
+namespace {
+
+QStringList Texts(const QListWidget& list)
+{
+    QStringList texts;
+    for (int i = 0; i < list.count(); ++i)
+        texts << list.item(i)->text();
+    return texts;
+}
+
+void Remember(const LoginDetails& login)
+{
+    SettingsStore store;
+    store.SaveSetting(kMyServerKey, QString::fromStdString(login.myServer));
+    store.SaveSetting(kMyPortKey, QString::fromStdString(login.myPort));
+    store.SaveSetting(kMyUserKey, QString::fromStdString(login.myUser));
+    store.SaveSetting(kMyPasswordKey, QString::fromStdString(login.myPassword));
+    store.SaveSetting(kMyDatabaseKey, QString::fromStdString(login.myDatabase));
+    store.SaveSetting(kFireBirdDatabaseKey, QString::fromStdString(login.fireBirdDatabase));
+    store.SaveSetting(kFireBirdUserKey, QString::fromStdString(login.fireBirdUser));
+    store.SaveSetting(kFireBirdPasswordKey, QString::fromStdString(login.fireBirdPassword));
+}
+
+}  // namespace
+
+// The program started on two real databases, with a program folder of the test's own:
+// the hand pointer but no splash picture and no skin.
+class StartUpTest : public ::testing::Test {
+protected:
+    StartUpTest()
+    {
+        mysql.Execute("CREATE TABLE customers (id INT)");
+        mysql.Execute("CREATE TABLE Orders (id INT)");
+        mysql.Execute("CREATE TABLE sys_config (id INT)");
+        firebird.Execute("CREATE TABLE SALES (ID INTEGER)");
+        QFile::copy(ProgramFolder() + QStringLiteral("/HAND-M.CUR"), programFolder.filePath(QStringLiteral("HAND-M.CUR")));
+    }
+
+    std::unique_ptr<StartUp> Start()
+    {
+        StartUp::Options options{programFolder.path()};
+        options.openMySql = [this](const LoginDetails& login) {
+            ++mySqlOpens;
+            if (watchedSetup)
+                pointerAtOpens.push_back(watchedSetup->MousePointer());
+            return OpenMySQLConnection(login);
+        };
+        options.openFireBird = [this](const LoginDetails& login) {
+            ++fireBirdOpens;
+            if (watchedSetup)
+                pointerAtOpens.push_back(watchedSetup->MousePointer());
+            return OpenFireBirdConnection(login);
+        };
+        auto startUp = std::make_unique<StartUp>(dialogs, options);
+        startUp->Form_Load();
+        return startUp;
+    }
+
+    test::ScratchMySqlDatabase mysql;
+    test::ScratchFirebirdFile firebird;
+    test::TemporarySettingsFolder settingsFolder;
+    QTemporaryDir programFolder;
+    ScriptedDialogs dialogs;
+    int mySqlOpens = 0;
+    int fireBirdOpens = 0;
+    Form1* watchedSetup = nullptr;
+    std::vector<int> pointerAtOpens;
+};
+
+TEST_F(StartUpTest, BothDatabasesReachableLandsInTheMainWindowWithBothLists)
+{
+    Remember(test::Logins(mysql, firebird));
+    auto startUp = Start();
+
+    Form2* main = startUp->MainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(startUp->SetupWindow().isVisible());
+    EXPECT_EQ(Texts(*main->List1).join(QLatin1Char(' ')).toStdString(), "customers Orders");
+    EXPECT_EQ(Texts(*main->List2).join(QLatin1Char(' ')).toStdString(), "SALES");
+    EXPECT_EQ(mySqlOpens, 2) << "once by the load sequence, once by Next >";
+    EXPECT_EQ(fireBirdOpens, 2);
+    EXPECT_EQ(startUp->SetupWindow().windowTitle(), QStringLiteral("Bramblecast"));
+    EXPECT_TRUE(startUp->SetupWindow().Pointer().HasCustomPointer());
+    EXPECT_EQ(startUp->SetupWindow().MousePointer(), kPointerDefault);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(StartUpTest, MySqlNotReachableStaysInTheSetupWindowWithoutAWordOrAFirebirdTest)
+{
+    LoginDetails login = test::Logins(mysql, firebird);
+    login.myPort = "1";
+    Remember(login);
+    auto startUp = Start();
+
+    EXPECT_TRUE(startUp->SetupWindow().isVisible());
+    EXPECT_EQ(startUp->MainWindow(), nullptr);
+    EXPECT_EQ(mySqlOpens, 1);
+    EXPECT_EQ(fireBirdOpens, 0);
+    EXPECT_EQ(startUp->SetupWindow().Text9->text(), QStringLiteral("1")) << "the remembered details are shown";
+    EXPECT_EQ(startUp->SetupWindow().Text1->text(), QString::fromStdString(firebird.path()));
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(StartUpTest, FirebirdNotReachableStaysInTheSetupWindowAndNextOnlyFlashesTheHourglass)
+{
+    LoginDetails login = test::Logins(mysql, firebird);
+    login.fireBirdDatabase += ".missing";
+    Remember(login);
+    auto startUp = Start();
+    Form1& setup = startUp->SetupWindow();
+    EXPECT_TRUE(setup.isVisible());
+    EXPECT_EQ(fireBirdOpens, 1);
+
+    watchedSetup = &setup;
+    QTest::mouseClick(setup.PushButton2, Qt::LeftButton);
+    EXPECT_EQ(pointerAtOpens, (std::vector<int>{kPointerHourglass, kPointerHourglass}));
+    EXPECT_EQ(mySqlOpens, 2);
+    EXPECT_EQ(fireBirdOpens, 2);
+    EXPECT_TRUE(setup.isVisible());
+    EXPECT_EQ(startUp->MainWindow(), nullptr);
+    EXPECT_EQ(setup.MousePointer(), kPointerDefault);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(StartUpTest, BackAndNextKeepTheFieldsAndRefillTheLists)
+{
+    Remember(test::Logins(mysql, firebird));
+    auto startUp = Start();
+    Form2* main = startUp->MainWindow();
+    ASSERT_NE(main, nullptr);
+    Form1& setup = startUp->SetupWindow();
+    main->List1->item(0)->setSelected(true);
+
+    QTest::mouseClick(main->PushButton2, Qt::LeftButton);
+    EXPECT_TRUE(setup.isVisible());
+    EXPECT_FALSE(main->isVisible());
+    const LoginDetails before = setup.CurrentLogin();
+    EXPECT_EQ(before.myDatabase, mysql.name());
+    EXPECT_EQ(before.fireBirdDatabase, firebird.path());
+
+    mysql.Execute("CREATE TABLE invoices (id INT)");
+    firebird.Execute("CREATE TABLE STAFF (ID INTEGER)");
+    QTest::mouseClick(setup.PushButton2, Qt::LeftButton);
+
+    EXPECT_EQ(startUp->MainWindow(), main) << "the main window exists once";
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(setup.isVisible());
+    EXPECT_EQ(Texts(*main->List1).join(QLatin1Char(' ')).toStdString(), "customers invoices Orders");
+    EXPECT_EQ(Texts(*main->List2).join(QLatin1Char(' ')).toStdString(), "SALES STAFF");
+    EXPECT_TRUE(main->List1->selectedItems().isEmpty());
+    EXPECT_EQ(setup.CurrentLogin().myServer, before.myServer);
+    EXPECT_EQ(setup.CurrentLogin().fireBirdUser, before.fireBirdUser);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(StartUpTest, ClosingEitherWindowEndsTheProgram)
+{
+    Remember(test::Logins(mysql, firebird));
+    auto startUp = Start();
+    QSignalSpy ends(startUp.get(), &StartUp::programEndRequested);
+    startUp->MainWindow()->close();
+    EXPECT_EQ(ends.count(), 1);
+
+    auto second = Start();
+    QSignalSpy secondEnds(second.get(), &StartUp::programEndRequested);
+    second->SetupWindow().close();
+    EXPECT_EQ(secondEnds.count(), 1) << "the setup window, hidden behind the main window, also ends it";
+}
+
+TEST_F(StartUpTest, AnUnreadableHandFileOrSettingsFolderDoesNotStopTheStart)
+{
+    QFile hand(programFolder.filePath(QStringLiteral("HAND-M.CUR")));
+    ASSERT_TRUE(hand.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    hand.write("not a pointer");
+    hand.close();
+    settingsFolder.MakeUnwritable();
+
+    auto startUp = Start();
+    Form1& setup = startUp->SetupWindow();
+    EXPECT_TRUE(setup.isVisible());
+    EXPECT_FALSE(setup.Pointer().HasCustomPointer());
+    EXPECT_EQ(setup.Text7->text(), QStringLiteral("SYSDBA"));
+    ASSERT_EQ(dialogs.shown.size(), 1u) << "the settings that cannot be kept are told once";
+    EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("cannot be written")));
+
+    QTest::keyClicks(setup.Text3, QStringLiteral("more"));
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+}
