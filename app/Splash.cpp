@@ -35,10 +35,11 @@ QFont ArialBold(qreal points)
     return font;
 }
 
+// Buttons, the check box among them, fill their background from the button colour.
 void PaintBackground(QWidget& widget, const QColor& colour)
 {
     QPalette palette = widget.palette();
-    palette.setColor(QPalette::Window, colour);
+    palette.setColor(widget.backgroundRole(), colour);
     widget.setPalette(palette);
     widget.setAutoFillBackground(true);
 }

@@ -41,6 +41,7 @@ StartUp::StartUp(Dialogs& dialogs, Options options)
     settings_.SetWriteFailureHandler([this](const QString& message) { dialogs_.ShowMessage(message); });
     form1_->SetNextCommand([this] { PushButton2_Click(); });
     connect(form1_.get(), &Form1::programEndRequested, this, &StartUp::programEndRequested);
+    connect(this, &StartUp::programEndRequested, this, [this] { endRequested_ = true; });
 }
 
 StartUp::~StartUp() = default;
@@ -69,6 +70,13 @@ void StartUp::Form_Load()
     }
     if (!movedOn)
         form.show();
+}
+
+void StartUp::EndProgram()
+{
+    if (form2_)
+        form2_->close();
+    form1_->close();
 }
 
 Form2& StartUp::EnsureMainWindow()

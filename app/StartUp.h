@@ -46,6 +46,12 @@ public:
     // "Next >" of the setup window.
     void PushButton2_Click();
 
+    // Ends the program as closing its windows does: a command at work stops at its
+    // next pause first.
+    void EndProgram();
+    // Whether the program was asked to end, also before its event loop runs.
+    bool EndRequested() const { return endRequested_; }
+
     Form1& SetupWindow() { return *form1_; }
     Splash& SplashScreen() { return *splash_; }
     // The main window, or null before the first "Next >" created it.
@@ -65,6 +71,7 @@ private:
     std::unique_ptr<Form1> form1_;
     std::unique_ptr<Splash> splash_;
     std::unique_ptr<Form2> form2_;
+    bool endRequested_ = false;
 };
 
 }  // namespace bramblecast

@@ -3,6 +3,7 @@
 #include "Artwork.h"
 #include "QtDialogs.h"
 #include "StartUp.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 
@@ -19,6 +20,10 @@ int main(int argc, char** argv)
     bramblecast::StartUp startUp(dialogs);
     QObject::connect(&startUp, &bramblecast::StartUp::programEndRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    bramblecast::EndOnTerminationSignals([&startUp] { startUp.EndProgram(); });
     startUp.Form_Load();
+    // Ctrl-C during the splash pause ends the program before its event loop runs.
+    if (startUp.EndRequested())
+        return 0;
     return app.exec();
 }

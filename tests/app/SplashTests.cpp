@@ -89,6 +89,7 @@ TEST_F(SplashTest, FirstRunShowsTheFirstPictureSizedWithItsBandAndHidesItAgain)
     EXPECT_EQ(shown.pixelColor(200, 100), QColor(0x6a, 0x3d, 0x8f));
     EXPECT_EQ(shown.pixelColor(399, 100), QColor(Qt::black)) << "right frame line";
     EXPECT_EQ(shown.pixelColor(380, 275), QColor(Qt::white)) << "the band below the picture";
+    EXPECT_EQ(shown.pixelColor(270, 280), QColor(Qt::white)) << "the check box, right of its caption";
 }
 
 TEST_F(SplashTest, ShowAgainOfOneOrNoPictureShowsNothing)

@@ -187,6 +187,13 @@ TEST_F(StartUpTest, ClosingEitherWindowEndsTheProgram)
     QSignalSpy secondEnds(second.get(), &StartUp::programEndRequested);
     second->SetupWindow().close();
     EXPECT_EQ(secondEnds.count(), 1) << "the setup window, hidden behind the main window, also ends it";
+
+    auto third = Start();
+    QSignalSpy thirdEnds(third.get(), &StartUp::programEndRequested);
+    EXPECT_FALSE(third->EndRequested());
+    third->EndProgram();
+    EXPECT_GE(thirdEnds.count(), 1);
+    EXPECT_TRUE(third->EndRequested());
 }
 
 TEST_F(StartUpTest, AnUnreadableHandFileOrSettingsFolderDoesNotStopTheStart)
