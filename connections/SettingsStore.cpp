@@ -71,13 +71,7 @@ bool SettingsStore::SaveSetting(const QString& key, const QString& value)
     // The value is kept in memory even when the file cannot be written, so that a
     // later write that succeeds carries it as well.
     settings_->setValue(SectionKey(key), value);
-    bool written = PrepareOwnerOnlyFile();
-    if (written) {
-        settings_->sync();
-        written = settings_->status() == QSettings::NoError;
-    }
-    if (written)
-        written = KeepOwnerOnly(filePath_);
+    const bool written = PrepareOwnerOnlyFile() && WriteFile() && KeepOwnerOnly(filePath_);
     if (!written && !writeFailed_) {
         writeFailed_ = true;
         if (onWriteFailure_)
@@ -87,6 +81,20 @@ bool SettingsStore::SaveSetting(const QString& key, const QString& value)
                                 .arg(QDir::toNativeSeparators(filePath_)));
     }
     return written;
+}
+
+bool SettingsStore::WriteFile()
+{
+    if (settings_->status() != QSettings::NoError) {
+        // A QSettings keeps its first error for good; a fresh one that holds the same
+        // values tells whether this write succeeds.
+        auto fresh = std::make_unique<QSettings>(filePath_, QSettings::IniFormat);
+        for (const QString& key : settings_->allKeys())
+            fresh->setValue(key, settings_->value(key));
+        settings_ = std::move(fresh);
+    }
+    settings_->sync();
+    return settings_->status() == QSettings::NoError;
 }
 
 bool SettingsStore::PrepareOwnerOnlyFile()

@@ -57,6 +57,7 @@ public:
 
 private:
     bool PrepareOwnerOnlyFile();
+    bool WriteFile();
 
     QString filePath_;
     std::unique_ptr<QSettings> settings_;

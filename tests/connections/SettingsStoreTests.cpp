@@ -94,4 +94,12 @@ TEST(SettingsStore, AStoreThatCannotBeWrittenSaysSoOnceAndKeepsTheValues)
     EXPECT_TRUE(messages[0].contains(store.FilePath())) << messages[0].toStdString();
     EXPECT_TRUE(store.WriteFailed());
     EXPECT_EQ(store.GetSetting(kMyServerKey), QStringLiteral("ab")) << "the run goes on with what was typed";
+
+    ASSERT_TRUE(QFile::remove(QFileInfo(QFileInfo(store.FilePath()).absolutePath()).absolutePath()));
+    EXPECT_TRUE(store.SaveSetting(kMyUserKey, QStringLiteral("root"))) << "the folder can be made now";
+    SettingsStore reopened(store.FilePath());
+    EXPECT_EQ(reopened.GetSetting(kMyServerKey), QStringLiteral("ab")) << "what failed before is written now";
+    EXPECT_EQ(reopened.GetSetting(kMyPortKey), QStringLiteral("3307"));
+    EXPECT_EQ(reopened.GetSetting(kMyUserKey), QStringLiteral("root"));
+    EXPECT_EQ(messages.size(), 1);
 }
