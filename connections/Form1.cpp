@@ -198,8 +198,8 @@ void Form1::SetTabOrder()
 void Form1::SetPointerRules()
 {
     using Rule = WindowPointer::MoveRule;
-    // Text3 and Text7 have no rule of their own in the old layout; they follow the
-    // other fields, so every field brings the arrow back alike.
+    // Every field brings the arrow back alike, Text3 and Text7 included; only Text4
+    // also replaces the hourglass.
     for (QWidget* surface : std::initializer_list<QWidget*>{this, Frame1, Frame2, Text1, Text2, Text3, Text5, Text6,
                                                             Text7, Text9})
         pointer_->SetMoveRule(*surface, Rule::ArrowUnlessBusy);
