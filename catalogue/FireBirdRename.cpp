@@ -510,8 +510,11 @@ std::vector<std::string> FireBirdTableDependents(Connection& connection, const s
         const std::string dependent = Name(row[1]);
         if (type == 2) {
             const std::string onTable = Name(row[2]);
-            const bool checkTrigger = NumberOr(row[3], 0) == 3;
-            if (checkTrigger && onTable == table)
+            const int systemFlag = NumberOr(row[3], 0);
+            const bool checkTrigger = systemFlag == 3;
+            // Flag 4 marks the engine's triggers behind a cascading foreign key; the
+            // foreign key itself is named below.
+            if ((checkTrigger && onTable == table) || systemFlag == 4)
                 continue;
             add(checkTrigger ? "check constraint of table " + onTable : "trigger " + dependent);
         } else if (type == 3) {

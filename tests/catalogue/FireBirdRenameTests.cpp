@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -221,7 +222,7 @@ TEST_F(FireBirdRenameTest, DependentsInEveryDirectionAreNamedButTheTablesOwnPart
                  " CONSTRAINT FK_MIDDLE_PARENT FOREIGN KEY (PARENT_ID) REFERENCES PARENT (ID))");
     file.Execute("CREATE INDEX IX_MIDDLE_A2 ON MIDDLE COMPUTED BY (A + 1)");
     file.Execute("CREATE TABLE CHILD (ID INTEGER, MIDDLE_ID INTEGER,"
-                 " CONSTRAINT FK_CHILD_MIDDLE FOREIGN KEY (MIDDLE_ID) REFERENCES MIDDLE (ID))");
+                 " CONSTRAINT FK_CHILD_MIDDLE FOREIGN KEY (MIDDLE_ID) REFERENCES MIDDLE (ID) ON DELETE CASCADE)");
     file.Execute("CREATE TRIGGER MIDDLE_BI FOR MIDDLE BEFORE INSERT AS BEGIN END");
     file.Execute("CREATE PROCEDURE COUNT_MIDDLE RETURNS (N INTEGER) AS BEGIN"
                  " SELECT COUNT(*) FROM MIDDLE INTO :N; SUSPEND; END");
@@ -236,7 +237,8 @@ TEST_F(FireBirdRenameTest, DependentsInEveryDirectionAreNamedButTheTablesOwnPart
                               "procedure COUNT_MIDDLE",
                               "trigger MIDDLE_BI",
                           }));
-    EXPECT_TRUE(FireBirdTableDependents(connection, "CHILD").size() == 1);
+    EXPECT_EQ(FireBirdTableDependents(connection, "CHILD"),
+              std::vector<std::string>{"foreign key FK_CHILD_MIDDLE to table MIDDLE"});
     EXPECT_EQ(RenameFireBirdTable(connection, "PARENT", "PARENT2").outcome, FireBirdRenameOutcome::Refused);
     EXPECT_TRUE(TableExists("PARENT"));
 }
