@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstring>
+#include <stdexcept>
 
 namespace bramblecast {
 
@@ -353,25 +353,29 @@ void AppendTextLiteral(std::string& out, const Variant& value)
     }
 }
 
-// An exact decimal from the engine, checked so that nothing but a number is ever
-// written without quotes.
+// An exact decimal from the engine (-12.30), checked so that nothing but a number is
+// ever written without quotes.
 bool IsPlainDecimal(std::string_view text)
 {
-    std::size_t at = 0;
-    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
-        ++at;
-    bool digitSeen = false;
-    bool pointSeen = false;
-    for (; at < text.size(); ++at) {
-        char c = text[at];
-        if (c >= '0' && c <= '9')
-            digitSeen = true;
-        else if (c == '.' && !pointSeen)
-            pointSeen = true;
-        else
-            return false;
-    }
-    return digitSeen;
+    if (!text.empty() && text.front() == '-')
+        text.remove_prefix(1);
+    auto digitsEnd = [](std::string_view digits) {
+        std::size_t at = 0;
+        while (at < digits.size() && digits[at] >= '0' && digits[at] <= '9')
+            ++at;
+        return at;
+    };
+    std::size_t integerDigits = digitsEnd(text);
+    if (integerDigits == 0)
+        return false;
+    text.remove_prefix(integerDigits);
+    if (text.empty())
+        return true;
+    if (text.front() != '.')
+        return false;
+    text.remove_prefix(1);
+    std::size_t fractionDigits = digitsEnd(text);
+    return fractionDigits > 0 && fractionDigits == text.size();
 }
 
 void AppendNumber(std::string& out, const Variant& value)
@@ -476,6 +480,9 @@ FirebirdTablePlan::FirebirdTablePlan(std::string_view tableName, std::span<const
 
 void FirebirdTablePlan::AppendInsertText(std::string& out, std::span<const Variant> row) const
 {
+    if (row.size() != columns_.size())
+        throw std::invalid_argument("A row of " + std::to_string(row.size()) + " values for a table of "
+                                    + std::to_string(columns_.size()) + " columns");
     AppendInsertText(out, [&](std::size_t column) -> const Variant& { return row[column]; });
 }
 

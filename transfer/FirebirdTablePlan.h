@@ -62,6 +62,8 @@ public:
     std::size_t RecordBytes() const { return recordBytes_; }
 
     // Appends INSERT INTO "people" VALUES(1, 'O''Brien', '01/05/1970', NULL) for one row.
+    // A row with another number of values than the table has columns throws
+    // std::invalid_argument.
     void AppendInsertText(std::string& out, std::span<const Variant> row) const;
 
     // The same with the row's values read through valueAt(column), for example

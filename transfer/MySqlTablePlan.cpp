@@ -6,6 +6,7 @@
 
 #include <array>
 #include <charconv>
+#include <stdexcept>
 
 namespace bramblecast {
 
@@ -175,11 +176,15 @@ MySqlTablePlan::MySqlTablePlan(std::string_view tableName, std::span<const Field
 
 void MySqlTablePlan::AppendInsertText(std::string& out, std::span<const Variant> row) const
 {
-    AppendInsertText(out, [&](std::size_t column) -> const Variant& { return row[column]; });
+    out.append(insertHead_);
+    AppendRowValues(out, row);
 }
 
 void MySqlTablePlan::AppendRowValues(std::string& out, std::span<const Variant> row) const
 {
+    if (row.size() != columns_.size())
+        throw std::invalid_argument("A row of " + std::to_string(row.size()) + " values for a table of "
+                                    + std::to_string(columns_.size()) + " columns");
     AppendRowValues(out, [&](std::size_t column) -> const Variant& { return row[column]; });
 }
 

@@ -47,7 +47,8 @@ public:
     // INSERT INTO `CUSTOMER` VALUES
     const std::string& InsertHead() const { return insertHead_; }
 
-    // Appends the whole INSERT text of one row.
+    // Appends the whole INSERT text of one row. A row with another number of values than
+    // the table has columns throws std::invalid_argument.
     void AppendInsertText(std::string& out, std::span<const Variant> row) const;
     // Appends one row's "(...)" for a statement begun with InsertHead().
     void AppendRowValues(std::string& out, std::span<const Variant> row) const;

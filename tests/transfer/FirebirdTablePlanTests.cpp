@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 namespace bramblecast {
@@ -120,6 +121,8 @@ TEST(FirebirdTablePlan, RowShapes)
     std::string text = "kept ";
     three.AppendInsertText(text, [&](std::size_t i) -> const Variant& { return rowSet[i].Value; });
     EXPECT_EQ(text, R"(kept INSERT INTO "t" VALUES(-7, 'it''s', 2.5))");
+
+    EXPECT_THROW(InsertText(three, {Variant(), Variant()}), std::invalid_argument);
 }
 
 TEST(FirebirdTablePlan, NamesAreQuotedWithQuotesDoubled)
@@ -195,6 +198,8 @@ TEST(FirebirdTablePlan, OnlyNumbersGoUnquotedIntoNumericColumns)
 {
     const Field decimal = SourceField("n", adNumeric, 8, 10, 2);
     EXPECT_EQ(ValueText(decimal, Variant::Decimal("1); DROP TABLE x; --")), "'1); DROP TABLE x; --'");
+    EXPECT_EQ(ValueText(decimal, Variant::Decimal("1.")), "'1.'");
+    EXPECT_EQ(ValueText(decimal, Variant::Decimal("-.5")), "'-.5'");
     EXPECT_EQ(ValueText(decimal, Variant::Text("12")), "'12'");
     EXPECT_EQ(ValueText(SourceField("i", adInteger, 4), Variant::Text("")), "''");
 }

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 namespace bramblecast {
@@ -111,6 +112,8 @@ TEST(MySqlTablePlan, RowShapesAndManyRowsInOneStatement)
     rowSet[0].Value = Variant::Integer(2);
     plan.AppendRowValues(statement, [&](std::size_t i) -> const Variant& { return rowSet[i].Value; });
     EXPECT_EQ(statement, "INSERT INTO `t` VALUES('1', 'a'),('2', NULL)");
+
+    EXPECT_THROW(InsertText(plan, {Variant()}), std::invalid_argument);
 }
 
 TEST(MySqlTablePlan, NamesAreQuotedWithBackQuotesDoubled)
