@@ -35,7 +35,11 @@ struct FirebirdColumn {
 //
 // The fast path prepares ParameterisedInsertText() once and binds each source value;
 // the literal INSERT text is then only needed for a row that fails, for the report.
-// Literal texts are exact: executed, each one stores the values it was made from.
+// Literal texts are exact: executed, each one stores the values it was made from, with
+// two limits of Firebird's own. A FLOAT beyond 3.4e38 has no literal Firebird accepts
+// (it is written anyway, and refused). And a text may hold NUL bytes and exceed 64 KB,
+// so it must be executed with its length as a 32-bit count (IAttachment::execute), not
+// through the legacy calls' 16-bit length or NUL-terminated text.
 class FirebirdTablePlan {
 public:
     // Longest VARCHAR Firebird accepts (bytes, character set NONE or OCTETS); longer
