@@ -1,0 +1,52 @@
+#include "TableListing.h"
+
+#include "DataAccess.h"
+#include "TableList.h"
+
+#include <QCoreApplication>
+
+namespace bramblecast {
+
+namespace {
+
+QString NameOf(const Field& field) { return QString::fromStdString(field.Value.ToText()); }
+
+}  // namespace
+
+void FillMySQLTableList(QListWidget& list, const LoginDetails& login)
+{
+    Connection connection;
+    connection.CursorLocation = adUseClient;
+    connection.Open(MySQLConnectionString(login));
+    list.clear();
+    RecordSet tables = connection.Execute("SHOW TABLES;");
+    const std::int64_t count = tables.RecordCount();
+    for (std::int64_t row = 1; row <= count; ++row) {
+        QCoreApplication::processEvents();
+        QString name = NameOf(tables.Fields(0));
+        if (name.left(3).toLower() != u"sys")
+            AddTableName(list, name);
+        tables.MoveNext();
+    }
+    tables.Close();
+    connection.Close();
+}
+
+void FillFireBirdTableList(QListWidget& list, const LoginDetails& login)
+{
+    Connection connection;
+    connection.CursorLocation = adUseClient;
+    connection.Open(FireBirdConnectionString(login));
+    list.clear();
+    RecordSet tables = connection.OpenSchema(adSchemaTables);
+    while (!tables.Eof()) {
+        QString name = NameOf(tables.Fields("TABLE_NAME"));
+        if (name.mid(3, 1) != u"$")
+            AddTableName(list, name);
+        tables.MoveNext();
+    }
+    tables.Close();
+    connection.Close();
+}
+
+}  // namespace bramblecast

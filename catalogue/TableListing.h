@@ -1,0 +1,22 @@
+#pragma once
+
+// Filling a table list with the tables of one database. Each call opens its own
+// connection from the login details as they stand, replaces the whole content of the
+// list, and closes the connection again. Failures reach the caller as DataAccessError.
+
+#include "ConnectionString.h"
+
+class QListWidget;
+
+namespace bramblecast {
+
+// The MySQL tables, except those whose names begin with "sys" in any letter case.
+// The list is cleared only once the connection has opened, so a refused login leaves
+// it as it was. Yields to the event loop once per row.
+void FillMySQLTableList(QListWidget& list, const LoginDetails& login);
+
+// The Firebird/InterBase tables and views, except the system tables: a "$" as the
+// fourth character of a name marks those.
+void FillFireBirdTableList(QListWidget& list, const LoginDetails& login);
+
+}  // namespace bramblecast

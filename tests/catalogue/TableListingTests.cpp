@@ -1,0 +1,94 @@
+#include "DataAccess.h"
+#include "TableList.h"
+#include "TableListing.h"
+#include "TestDatabases.h"
+
+#include <gtest/gtest.h>
+
+using namespace bramblecast;
+using namespace bramblecast::test;
+
+namespace {
+
+QStringList Names(const QListWidget& list)
+{
+    QStringList names;
+    for (int i = 0; i < list.count(); ++i)
+        names << list.item(i)->text();
+    return names;
+}
+
+}  // namespace
+
+TEST(MySqlTableListing, LeavesOutNamesBeginningWithSysInAnyCaseAndSortsWithoutRegardToCase)
+{
+    ScratchMySqlDatabase db;
+    for (const char* name : {"sys_config", "System", "SYStem2", "my_sys", "sy", "Orders", "customers", "Zebra"})
+        db.Execute(std::string("CREATE TABLE `") + name + "` (id INT)");
+    TableList list;
+    FillMySQLTableList(list, db.Login());
+    EXPECT_EQ(Names(list), QStringList({"customers", "my_sys", "Orders", "sy", "Zebra"}));
+
+    FillMySQLTableList(list, db.Login());
+    EXPECT_EQ(list.count(), 5) << "a second fill replaces the content";
+}
+
+TEST(MySqlTableListing, EmptyDatabaseGivesAnEmptyList)
+{
+    ScratchMySqlDatabase db;
+    TableList list;
+    list.addItem("stale");
+    FillMySQLTableList(list, db.Login());
+    EXPECT_EQ(list.count(), 0);
+}
+
+TEST(MySqlTableListing, RefusedLoginLeavesTheListAsItWasAndReportsTheServersMessage)
+{
+    ScratchMySqlDatabase db;
+    LoginDetails login = db.Login();
+    login.myPassword = "certainly-wrong";
+    TableList list;
+    list.addItem("kept");
+    try {
+        FillMySQLTableList(list, login);
+        FAIL() << "a wrong password must fail";
+    } catch (const DataAccessError& error) {
+        EXPECT_NE(std::string(error.what()).find("Access denied"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(Names(list), QStringList({"kept"}));
+}
+
+TEST(MySqlTableListing, NonAsciiNamesArriveIntact)
+{
+    ScratchMySqlDatabase db;
+    db.Execute("CREATE TABLE `Grüße Ω` (id INT)");
+    TableList list;
+    FillMySQLTableList(list, db.Login());
+    EXPECT_EQ(Names(list), QStringList({QString::fromUtf8("Grüße Ω")}));
+}
+
+TEST(FireBirdTableListing, LeavesOutSystemTablesByTheDollarInFourthPlaceAndKeepsViews)
+{
+    ScratchFirebirdFile file;
+    TableList list;
+    FillFireBirdTableList(list, file.Login());
+    EXPECT_EQ(list.count(), 0) << "a new database holds only system tables";
+
+    for (const char* ddl : {"CREATE TABLE \"ABC$DEF\" (id INTEGER)", "CREATE TABLE \"A$BC\" (id INTEGER)",
+                            "CREATE TABLE \"ABCD$\" (id INTEGER)", "CREATE TABLE customers (id INTEGER)",
+                            "CREATE TABLE \"mixed Case\" (id INTEGER)", "CREATE VIEW big_customers AS SELECT id FROM customers"})
+        file.Execute(ddl);
+    FillFireBirdTableList(list, file.Login());
+    EXPECT_EQ(Names(list), QStringList({"A$BC", "ABCD$", "BIG_CUSTOMERS", "CUSTOMERS", "mixed Case"}));
+}
+
+TEST(FireBirdTableListing, MissingFileLeavesTheListAsItWas)
+{
+    ScratchFirebirdFile file;
+    LoginDetails login = file.Login();
+    login.fireBirdDatabase += ".missing";
+    TableList list;
+    list.addItem("kept");
+    EXPECT_THROW(FillFireBirdTableList(list, login), DataAccessError);
+    EXPECT_EQ(Names(list), QStringList({"kept"}));
+}
