@@ -1,15 +1,13 @@
 #include "FireBirdRename.h"
 
 #include "DataAccess.h"
-#include "SqlNamesStandIn.h"
+#include "SqlNames.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string_view>
 
 namespace bramblecast {
-
-using interim::QuoteFirebirdName;
 
 namespace {
 

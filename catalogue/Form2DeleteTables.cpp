@@ -4,7 +4,8 @@
 #include "Dialogs.h"
 #include "ErrorReport.h"
 #include "ListItemAt.h"
-#include "SqlNamesStandIn.h"
+#include "SqlNames.h"
+#include "TableCopy.h"
 #include "WindowPointer.h"
 
 #include <functional>
@@ -14,21 +15,12 @@ namespace bramblecast {
 
 namespace {
 
-// Whether the database still shows the table. When that cannot be found out the
+// Whether the database still holds the table. When that cannot be found out the
 // answer is yes: an entry leaves the list only for a table known to be gone.
 bool TableStillExists(Connection& connection, const std::string& table) noexcept
 {
     try {
-        if (!connection.IsOpen())
-            return true;
-        const bool mysql = connection.EngineKind() == Engine::MySQL;
-        RecordSet tables = mysql ? connection.Execute("SHOW TABLES") : connection.OpenSchema(adSchemaTables);
-        for (; !tables.Eof(); tables.MoveNext()) {
-            const Field& name = mysql ? tables.Fields(0) : tables.Fields("TABLE_NAME");
-            if (name.Value.ToText() == table)
-                return true;
-        }
-        return false;
+        return !connection.IsOpen() || TableExists(connection, table);
     } catch (...) {
         return true;
     }
@@ -75,14 +67,14 @@ void Form2::PushButton1_Click()
 {
     DeleteSelectedTables(*this, dialogs_, *List1,
                          {u"PushButton1_Click", [this] { return MySQLConnectionString(currentLogin_()); },
-                          [](const std::string& table) { return "DROP TABLE " + interim::QuoteMySqlName(table); }});
+                          [](const std::string& table) { return "DROP TABLE " + QuoteMySqlName(table); }});
 }
 
 void Form2::PushButton5_Click()
 {
     DeleteSelectedTables(*this, dialogs_, *List2,
                          {u"PushButton5_Click", [this] { return FireBirdConnectionString(currentLogin_()); },
-                          [](const std::string& table) { return "DROP TABLE " + interim::QuoteFirebirdName(table); }});
+                          [](const std::string& table) { return "DROP TABLE " + QuoteFirebirdName(table); }});
 }
 
 }  // namespace bramblecast

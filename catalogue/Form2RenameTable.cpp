@@ -5,7 +5,7 @@
 #include "ErrorReport.h"
 #include "FireBirdRename.h"
 #include "ListItemAt.h"
-#include "SqlNamesStandIn.h"
+#include "SqlNames.h"
 #include "WindowPointer.h"
 
 #include <string>
@@ -49,8 +49,8 @@ void Form2::PushButton6_Click()
     trap.Step(122, [&] { SetMousePointer(kPointerHourglass); });
     std::string statement;
     trap.Step(124, [&] {
-        statement = "RENAME TABLE " + interim::QuoteMySqlName(oldName.toStdString()) + " TO " +
-                    interim::QuoteMySqlName(newName.toStdString());
+        statement = "RENAME TABLE " + QuoteMySqlName(oldName.toStdString()) + " TO " +
+                    QuoteMySqlName(newName.toStdString());
     });
     trap.Step(126, [&] { connection.Open(MySQLConnectionString(currentLogin_())); });
     const bool renamed = trap.Step(128, [&] { connection.Execute(statement); });
