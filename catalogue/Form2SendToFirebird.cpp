@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "ErrorReport.h"
 #include "FirebirdTablePlan.h"
+#include "ListItemAt.h"
 #include "SqlNames.h"
 #include "TableCopy.h"
 #include "TransferSteps.h"
@@ -46,10 +47,10 @@ void Form2::PushButton3_Click()
     trap.Step(126, [&] { count = List1->count(); });
     for (int index = count - 1; index >= 0; --index) {
         trap.Step(128, [&] { Yield(); });
-        if (trap.Test(130, [&] { return !List1->item(index)->isSelected(); }))
+        if (trap.Test(130, [&] { return !ListItemAt(*List1, index).isSelected(); }))
             continue;
         QString table;
-        trap.Step(132, [&] { table = List1->item(index)->text(); });
+        trap.Step(132, [&] { table = ListItemAt(*List1, index).text(); });
 
         std::optional<QString> overwritten;
         QuestionAnswer answer{};

@@ -3,6 +3,7 @@
 #include "DataAccess.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"
+#include "ListItemAt.h"
 #include "MySqlTablePlan.h"
 #include "SqlNames.h"
 #include "TableCopy.h"
@@ -44,10 +45,10 @@ void Form2::PushButton4_Click()
     trap.Step(128, [&] { count = List2->count(); });
     for (int index = count - 1; index >= 0; --index) {
         trap.Step(128, [&] { Yield(); });
-        if (trap.Test(130, [&] { return !List2->item(index)->isSelected(); }))
+        if (trap.Test(130, [&] { return !ListItemAt(*List2, index).isSelected(); }))
             continue;
         QString table;
-        trap.Step(132, [&] { table = List2->item(index)->text(); });
+        trap.Step(132, [&] { table = ListItemAt(*List2, index).text(); });
 
         std::optional<QString> overwritten;
         QuestionAnswer answer{};
