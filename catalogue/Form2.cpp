@@ -1,5 +1,7 @@
 #include "Form2.h"
 
+#include "ListItemAt.h"
+
 #include "Artwork.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"
@@ -45,14 +47,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     button->setFont(ArialBold(11.25));
     button->setAutoDefault(false);
     return button;
-}
-
-QListWidgetItem& ItemAt(QListWidget& list, int index)
-{
-    QListWidgetItem* item = list.item(index);
-    if (!item)
-        throw std::out_of_range("Invalid list index " + std::to_string(index));
-    return *item;
 }
 
 }  // namespace
@@ -173,7 +167,7 @@ void Form2::SetAllSelected(QListWidget& list, QStringView handler, bool selected
     int last = -1;
     trap.Step(100, [&] { last = list.count() - 1; });
     for (int index = 0; index <= last; ++index)
-        trap.Step(102, [&] { ItemAt(list, index).setSelected(selected); });
+        trap.Step(102, [&] { ListItemAt(list, index).setSelected(selected); });
     // A list that has every item selected but no current item would fail the
     // commands' "select a table" check; the first item becomes the current one.
     if (selected)

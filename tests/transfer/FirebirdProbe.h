@@ -1,0 +1,34 @@
+#pragma once
+
+#include "TestDatabases.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bramblecast::test {
+
+// Direct access to a Firebird file, for checking what a statement text stores. Statements
+// go with their exact length (NUL bytes and texts beyond 64 KB included); values come
+// back in forms that lose nothing: integers and NUMERICs as exact decimals, DOUBLE
+// PRECISION and FLOAT as their shortest round-trip text, dates yyyy-mm-dd, times
+// hh:nn:ss.ffff, timestamps yyyy-mm-dd hh:nn:ss.ffff, text and BLOBs as their bytes.
+class FirebirdProbe {
+public:
+    explicit FirebirdProbe(const std::string& path);
+    ~FirebirdProbe();
+    FirebirdProbe(const FirebirdProbe&) = delete;
+    FirebirdProbe& operator=(const FirebirdProbe&) = delete;
+
+    // Runs the statements in one transaction and commits; throws with the engine's
+    // message and the statement it refused.
+    void Execute(const std::vector<std::string>& statements);
+    void Execute(const std::string& statement) { Execute(std::vector<std::string>{statement}); }
+    Rows Query(const std::string& select);
+
+private:
+    struct Handles;
+    std::unique_ptr<Handles> handles_;
+};
+
+}  // namespace bramblecast::test

@@ -1,0 +1,226 @@
+#include "DataAccess.h"
+#include "FirebirdTablePlan.h"
+#include "MySqlTablePlan.h"
+#include "TableCopy.h"
+#include "TestDatabases.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace bramblecast;
+using namespace bramblecast::test;
+
+namespace {
+
+struct Refusal {
+    std::string insertText;
+    std::string message;
+};
+
+struct RecordedEvents {
+    std::vector<Refusal> refusals;
+    std::int64_t lastRow = -1;
+    std::int64_t total = -1;
+    std::int64_t stopAtRow = -1;
+
+    CopyEvents Events()
+    {
+        CopyEvents events;
+        events.rowStarted = [this](std::int64_t row, std::int64_t count) {
+            if (row == stopAtRow)
+                throw std::runtime_error("window closed");
+            lastRow = row;
+            total = count;
+        };
+        events.rowRefused = [this](const std::string& text, const DataAccessError& failure) {
+            refusals.push_back({text, failure.what()});
+        };
+        return events;
+    }
+};
+
+std::vector<Field> FieldsOf(const RecordSet& rows)
+{
+    std::vector<Field> fields;
+    for (int i = 0; i < rows.FieldCount(); ++i)
+        fields.push_back(rows.Fields(i));
+    return fields;
+}
+
+std::int64_t Count(Connection& connection, const std::string& query)
+{
+    RecordSet rows = connection.Execute(query);
+    return std::stoll(rows.Fields(0).Value.ToText());
+}
+
+// Fills a MySQL table with `count` rows (id, name) through one INSERT ... SELECT.
+void FillNumbers(ScratchMySqlDatabase& db, const std::string& table, int count)
+{
+    db.Execute("CREATE TABLE `" + table + "` (id BIGINT UNSIGNED, name VARCHAR(40))");
+    db.Execute("INSERT INTO `" + table + "` SELECT seq, CONCAT('row ', seq) FROM seq_1_to_" + std::to_string(count));
+}
+
+}  // namespace
+
+TEST(CopyToFirebird, OneRefusedRowInTheMiddleIsReportedWithItsOwnTextAndAllOthersLand)
+{
+    ScratchMySqlDatabase mysql;
+    ScratchFirebirdFile firebird;
+    FillNumbers(mysql, "numbers", 2500);
+    // BIGINT UNSIGNED becomes BIGINT: the largest unsigned value cannot arrive.
+    mysql.Execute("UPDATE numbers SET id = 18446744073709551615 WHERE id = 1234");
+
+    Connection source;
+    source.Open(MySQLConnectionString(mysql.Login()));
+    Connection target;
+    target.Open(FireBirdConnectionString(firebird.Login()));
+    RecordSet rows;
+    rows.Open("SELECT * FROM `numbers` ORDER BY name", source);
+    FirebirdTablePlan plan("numbers", FieldsOf(rows));
+    target.Execute(plan.CreateTableText());
+
+    RecordedEvents recorded;
+    CopyTotals totals = CopyRowsToFirebird(rows, target, plan, recorded.Events());
+
+    EXPECT_EQ(totals.rowsRead, 2500);
+    EXPECT_EQ(totals.rowsRefused, 1);
+    ASSERT_EQ(recorded.refusals.size(), 1u);
+    EXPECT_EQ(recorded.refusals[0].insertText, "INSERT INTO \"numbers\" VALUES(18446744073709551615, 'row 1234')");
+    EXPECT_NE(recorded.refusals[0].message.find("overflow"), std::string::npos) << recorded.refusals[0].message;
+    EXPECT_EQ(recorded.lastRow, 2499);
+    EXPECT_EQ(recorded.total, 2500);
+    EXPECT_EQ(Count(target, "SELECT COUNT(*) FROM \"numbers\""), 2499);
+    EXPECT_EQ(Count(target, "SELECT COUNT(*) FROM \"numbers\" WHERE \"name\" = 'row 1234'"), 0);
+    EXPECT_FALSE(target.InTransaction()) << "the copy ends with everything committed";
+}
+
+TEST(CopyToFirebird, ACopyCutShortLeavesOnlyTheCommittedWholeRows)
+{
+    ScratchMySqlDatabase mysql;
+    ScratchFirebirdFile firebird;
+    FillNumbers(mysql, "numbers", static_cast<int>(kRowsPerCommit) + 500);
+
+    Connection source;
+    source.Open(MySQLConnectionString(mysql.Login()));
+    Connection target;
+    target.Open(FireBirdConnectionString(firebird.Login()));
+    RecordSet rows;
+    rows.Open("SELECT * FROM `numbers`", source);
+    FirebirdTablePlan plan("numbers", FieldsOf(rows));
+    target.Execute(plan.CreateTableText());
+
+    RecordedEvents recorded;
+    recorded.stopAtRow = kRowsPerCommit + 100;
+    EXPECT_THROW(CopyRowsToFirebird(rows, target, plan, recorded.Events()), std::runtime_error);
+    EXPECT_FALSE(target.InTransaction());
+    EXPECT_EQ(Count(target, "SELECT COUNT(*) FROM \"numbers\""), kRowsPerCommit);
+    EXPECT_EQ(Count(target, "SELECT COUNT(*) FROM \"numbers\" WHERE \"name\" IS NULL OR \"id\" IS NULL"), 0);
+}
+
+TEST(CopyToMySql, OneRefusedRowInAGroupIsReportedWithItsOwnTextAndAllOthersLand)
+{
+    ScratchFirebirdFile firebird;
+    ScratchMySqlDatabase mysql;
+    firebird.Execute("CREATE TABLE \"words\" (\"id\" INTEGER, \"word\" VARCHAR(20))");
+    firebird.Execute(
+        "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 2500) DO BEGIN "
+        "INSERT INTO \"words\" VALUES (:i, 'word ' || :i); i = i + 1; END END");
+    // Bytes that are not UTF-8: the MySQL text column refuses them in strict mode.
+    firebird.Execute("UPDATE \"words\" SET \"word\" = 'bad ' || x'FF' WHERE \"id\" = 1500");
+
+    Connection source;
+    source.Open(FireBirdConnectionString(firebird.Login()));
+    Connection target;
+    target.Open(MySQLConnectionString(mysql.Login()));
+    RecordSet rows;
+    rows.Open("SELECT * FROM \"words\" ORDER BY \"id\"", source);
+    MySqlTablePlan plan("words", FieldsOf(rows));
+    target.Execute(plan.CreateTableText());
+
+    RecordedEvents recorded;
+    CopyTotals totals = CopyRowsToMySql(rows, target, plan, recorded.Events());
+
+    EXPECT_EQ(totals.rowsRead, 2500);
+    ASSERT_EQ(recorded.refusals.size(), 1u);
+    EXPECT_EQ(recorded.refusals[0].insertText, "INSERT INTO `words` VALUES('1500', 'bad \xFF')");
+    EXPECT_NE(recorded.refusals[0].message.find("Incorrect string value"), std::string::npos)
+        << recorded.refusals[0].message;
+    auto counted = mysql.Query("SELECT COUNT(*), COUNT(DISTINCT id), MIN(id), MAX(id) FROM words");
+    EXPECT_EQ(counted[0][0], "2499");
+    EXPECT_EQ(counted[0][1], "2499") << "no row arrived twice";
+    EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM words WHERE id = 1500")[0][0], "0");
+    EXPECT_EQ(mysql.Query("SELECT word FROM words WHERE id = 1501")[0][0], "word 1501");
+}
+
+TEST(CopyToMySql, ATableThatCannotRollBackGetsOneStatementPerRowSoNoRowArrivesTwice)
+{
+    ScratchFirebirdFile firebird;
+    ScratchMySqlDatabase mysql;
+    firebird.Execute("CREATE TABLE \"words\" (\"id\" INTEGER, \"word\" VARCHAR(20))");
+    firebird.Execute(
+        "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 300) DO BEGIN "
+        "INSERT INTO \"words\" VALUES (:i, 'word ' || :i); i = i + 1; END END");
+    firebird.Execute("UPDATE \"words\" SET \"word\" = 'bad ' || x'FF' WHERE \"id\" = 150");
+
+    Connection source;
+    source.Open(FireBirdConnectionString(firebird.Login()));
+    Connection target;
+    target.Open(MySQLConnectionString(mysql.Login()));
+    RecordSet rows;
+    rows.Open("SELECT * FROM \"words\"", source);
+    MySqlTablePlan plan("words", FieldsOf(rows));
+    mysql.Execute("CREATE TABLE words (id INT, word TEXT) ENGINE=MyISAM");
+
+    RecordedEvents recorded;
+    CopyRowsToMySql(rows, target, plan, recorded.Events());
+
+    EXPECT_EQ(recorded.refusals.size(), 1u);
+    auto counted = mysql.Query("SELECT COUNT(*), COUNT(DISTINCT id) FROM words");
+    EXPECT_EQ(counted[0][0], "299");
+    EXPECT_EQ(counted[0][1], "299");
+}
+
+TEST(CopyToMySql, ACopyCutShortLeavesOnlyTheCommittedWholeRows)
+{
+    ScratchFirebirdFile firebird;
+    ScratchMySqlDatabase mysql;
+    firebird.Execute("CREATE TABLE \"words\" (\"id\" INTEGER, \"word\" VARCHAR(20))");
+    firebird.Execute("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= " + std::to_string(kRowsPerCommit + 1500)
+                     + ") DO BEGIN INSERT INTO \"words\" VALUES (:i, 'word ' || :i); i = i + 1; END END");
+
+    Connection source;
+    source.Open(FireBirdConnectionString(firebird.Login()));
+    Connection target;
+    target.Open(MySQLConnectionString(mysql.Login()));
+    RecordSet rows;
+    rows.Open("SELECT * FROM \"words\"", source);
+    MySqlTablePlan plan("words", FieldsOf(rows));
+    target.Execute(plan.CreateTableText());
+
+    RecordedEvents recorded;
+    recorded.stopAtRow = kRowsPerCommit + 1200;
+    EXPECT_THROW(CopyRowsToMySql(rows, target, plan, recorded.Events()), std::runtime_error);
+    target.Close();
+    EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM words")[0][0], std::to_string(kRowsPerCommit));
+}
+
+TEST(TableExistence, ComparesExactNamesOnBothEngines)
+{
+    ScratchMySqlDatabase mysql;
+    ScratchFirebirdFile firebird;
+    mysql.Execute("CREATE TABLE `Mixed Case` (id INT)");
+    firebird.Execute("CREATE TABLE \"Mixed Case\" (id INTEGER)");
+    Connection my;
+    my.Open(MySQLConnectionString(mysql.Login()));
+    Connection fb;
+    fb.Open(FireBirdConnectionString(firebird.Login()));
+    EXPECT_TRUE(TableExists(my, "Mixed Case"));
+    EXPECT_FALSE(TableExists(my, "mixed case"));
+    EXPECT_FALSE(TableExists(my, "it's \\ odd"));
+    EXPECT_TRUE(TableExists(fb, "Mixed Case"));
+    EXPECT_FALSE(TableExists(fb, "MIXED CASE"));
+    EXPECT_FALSE(TableExists(fb, "it's odd"));
+}

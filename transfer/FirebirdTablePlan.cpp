@@ -1,0 +1,516 @@
+#include "FirebirdTablePlan.h"
+
+#include "DataTypeName.h"
+#include "NumberLiterals.h"
+#include "SqlNames.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <stdexcept>
+
+namespace bramblecast {
+
+namespace {
+
+enum class TargetKind {
+    VarChar,
+    Octets,
+    DoublePrecision,
+    Float,
+    SmallInt,
+    Integer,
+    BigInt,
+    Numeric,
+    Decimal,
+    Date,
+    Timestamp,
+    Time,
+};
+
+struct TypeRule {
+    std::array<std::string_view, 2> fragments;
+    TargetKind kind;
+};
+
+// Tried in order on the lower-cased type name; the first rule with a fragment that the
+// name contains decides. Unsigned types go to the next wider type so that every value
+// fits, which is why they come before the rules whose fragments they also contain.
+constexpr std::array<TypeRule, 15> kTypeRules{{
+    {{"binary", ""}, TargetKind::Octets},
+    {{"varwchar", ""}, TargetKind::VarChar},
+    {{"longvar", ""}, TargetKind::VarChar},
+    {{"double", ""}, TargetKind::DoublePrecision},
+    {{"single", ""}, TargetKind::Float},
+    {{"unsignedsmallint", ""}, TargetKind::Integer},
+    {{"smallint", "tinyint"}, TargetKind::SmallInt},
+    {{"bigint", "unsignedint"}, TargetKind::BigInt},
+    {{"int", ""}, TargetKind::Integer},
+    {{"currency", "numeric"}, TargetKind::Numeric},
+    {{"decimal", ""}, TargetKind::Decimal},
+    {{"date", ""}, TargetKind::Date},
+    {{"timestamp", ""}, TargetKind::Timestamp},
+    {{"dbtime", ""}, TargetKind::Time},
+    {{"bool", ""}, TargetKind::SmallInt},
+}};
+
+TargetKind KindOfType(int fieldType)
+{
+    const std::string name = LowerCaseTypeName(fieldType);
+    for (const TypeRule& rule : kTypeRules)
+        for (std::string_view fragment : rule.fragments)
+            if (!fragment.empty() && name.find(fragment) != std::string::npos)
+                return rule.kind;
+    return TargetKind::VarChar;
+}
+
+// Firebird 3 keeps at most 18 digits in a NUMERIC or DECIMAL.
+constexpr int kLargestExactPrecision = 18;
+
+// The stored size and alignment of a column in a Firebird 3 record (64-bit build).
+struct Storage {
+    std::size_t bytes;
+    std::size_t alignment;
+};
+
+// A column being planned: what the CREATE TABLE will say and how big it is.
+struct PlannedColumn {
+    FirebirdColumn column;
+    Storage storage{};
+    // Length of a VARCHAR that may still become a BLOB when the record is too long.
+    std::int64_t varCharLength = 0;
+    bool octets = false;
+};
+
+void AppendDecimal(std::string& out, std::int64_t value)
+{
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void MakeBlob(PlannedColumn& planned, bool octets)
+{
+    planned.octets = octets;
+    planned.column.valueForm = octets ? FirebirdValueForm::Binary : FirebirdValueForm::Text;
+    planned.column.numeric = false;
+    planned.column.typeText = octets ? "BLOB SUB_TYPE BINARY" : "BLOB SUB_TYPE TEXT";
+    planned.storage = {8, 8};
+    planned.varCharLength = 0;
+}
+
+void MakeVarChar(PlannedColumn& planned, std::int64_t length, bool octets)
+{
+    if (length > FirebirdTablePlan::kLongestVarChar) {
+        MakeBlob(planned, octets);
+        return;
+    }
+    planned.octets = octets;
+    planned.column.valueForm = octets ? FirebirdValueForm::Binary : FirebirdValueForm::Text;
+    planned.column.numeric = false;
+    // Firebird refuses VARCHAR(0); a zero-length source column holds only '' and NULL.
+    length = std::max<std::int64_t>(length, 1);
+    planned.column.typeText = "VARCHAR(";
+    AppendDecimal(planned.column.typeText, length);
+    planned.column.typeText += octets ? ") CHARACTER SET OCTETS" : ")";
+    planned.storage = {static_cast<std::size_t>(length) + 2, 2};
+    planned.varCharLength = length;
+}
+
+void MakeFixed(PlannedColumn& planned, const char* typeText, FirebirdValueForm form, bool numeric, Storage storage)
+{
+    planned.column.typeText = typeText;
+    planned.column.valueForm = form;
+    planned.column.numeric = numeric;
+    planned.storage = storage;
+}
+
+void MakeExactNumber(PlannedColumn& planned, const char* typeWord, const Field& field)
+{
+    if (field.Precision > kLargestExactPrecision) {
+        // Sign and point besides the digits; the value travels as its exact text.
+        MakeVarChar(planned, std::int64_t{field.Precision} + 2, false);
+        return;
+    }
+    std::string& text = planned.column.typeText;
+    text = typeWord;
+    text += '(';
+    AppendDecimal(text, field.Precision);
+    text += ',';
+    AppendDecimal(text, field.NumericScale);
+    text += ')';
+    planned.column.valueForm = FirebirdValueForm::Number;
+    planned.column.numeric = true;
+    // Dialect 3 stores a NUMERIC in the smallest integer that holds its precision.
+    if (field.Precision <= 4)
+        planned.storage = {2, 2};
+    else if (field.Precision <= 9)
+        planned.storage = {4, 4};
+    else
+        planned.storage = {8, 8};
+}
+
+PlannedColumn PlanColumn(const Field& field)
+{
+    PlannedColumn planned;
+    planned.column.name = field.Name;
+    using Form = FirebirdValueForm;
+    switch (KindOfType(field.Type)) {
+    case TargetKind::VarChar:
+        MakeVarChar(planned, field.DefinedSize, false);
+        break;
+    case TargetKind::Octets:
+        MakeVarChar(planned, field.DefinedSize, true);
+        break;
+    case TargetKind::DoublePrecision:
+        MakeFixed(planned, "DOUBLE PRECISION", Form::Number, true, {8, 8});
+        break;
+    case TargetKind::Float:
+        MakeFixed(planned, "FLOAT", Form::Number, true, {4, 4});
+        break;
+    case TargetKind::SmallInt:
+        MakeFixed(planned, "SMALLINT", Form::Number, true, {2, 2});
+        break;
+    case TargetKind::Integer:
+        MakeFixed(planned, "INTEGER", Form::Number, true, {4, 4});
+        break;
+    case TargetKind::BigInt:
+        MakeFixed(planned, "BIGINT", Form::Number, true, {8, 8});
+        break;
+    case TargetKind::Numeric:
+        MakeExactNumber(planned, "NUMERIC", field);
+        break;
+    case TargetKind::Decimal:
+        MakeExactNumber(planned, "DECIMAL", field);
+        break;
+    case TargetKind::Date:
+        MakeFixed(planned, "DATE", Form::Date, false, {4, 4});
+        break;
+    case TargetKind::Timestamp:
+        MakeFixed(planned, "TIMESTAMP", Form::Timestamp, false, {8, 8});
+        break;
+    case TargetKind::Time:
+        MakeFixed(planned, "TIME", Form::Time, false, {4, 4});
+        break;
+    }
+    return planned;
+}
+
+// The record begins with one null bit per column, rounded up to whole 32-bit words;
+// each column then starts at a multiple of its alignment.
+std::size_t StoredRecordBytes(const std::vector<PlannedColumn>& columns)
+{
+    std::size_t offset = ((columns.size() + 32) & ~std::size_t{31}) / 8;
+    for (const PlannedColumn& planned : columns) {
+        const std::size_t alignment = planned.storage.alignment;
+        offset = (offset + alignment - 1) / alignment * alignment;
+        offset += planned.storage.bytes;
+    }
+    return offset;
+}
+
+// The largest VARCHARs become BLOBs, one at a time, until the record fits.
+void FitRecord(std::vector<PlannedColumn>& columns)
+{
+    while (StoredRecordBytes(columns) > FirebirdTablePlan::kLongestRecord) {
+        auto largest = std::max_element(columns.begin(), columns.end(),
+                                        [](const PlannedColumn& a, const PlannedColumn& b) {
+                                            return a.varCharLength < b.varCharLength;
+                                        });
+        if (largest == columns.end() || largest->varCharLength == 0)
+            return;
+        MakeBlob(*largest, largest->octets);
+    }
+}
+
+void AppendTwoDigits(std::string& out, int value)
+{
+    out.push_back(static_cast<char>('0' + (value / 10) % 10));
+    out.push_back(static_cast<char>('0' + value % 10));
+}
+
+void AppendPadded(std::string& out, int value, int width)
+{
+    char buffer[16];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value < 0 ? -value : value);
+    if (value < 0)
+        out.push_back('-');
+    for (auto length = result.ptr - buffer; length < width; ++length)
+        out.push_back('0');
+    out.append(buffer, result.ptr);
+}
+
+// mm/dd/yyyy: Firebird reads a date with "/" month first.
+void AppendMonthFirstDate(std::string& out, const DateTimeParts& parts)
+{
+    AppendTwoDigits(out, parts.month);
+    out.push_back('/');
+    AppendTwoDigits(out, parts.day);
+    out.push_back('/');
+    AppendPadded(out, parts.year, 4);
+}
+
+// hh:nn:ss with the fraction cut to Firebird's 1/10000 s and left out when that is zero.
+void AppendClockTime(std::string& out, const DateTimeParts& parts)
+{
+    if (parts.negative)
+        out.push_back('-');
+    AppendPadded(out, parts.hour, 2);
+    out.push_back(':');
+    AppendTwoDigits(out, parts.minute);
+    out.push_back(':');
+    AppendTwoDigits(out, parts.second);
+    int tenThousandths = parts.nanosecond / 100000;
+    if (tenThousandths <= 0)
+        return;
+    char digits[4];
+    for (int i = 3; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + tenThousandths % 10);
+        tenThousandths /= 10;
+    }
+    int length = 4;
+    while (digits[length - 1] == '0')
+        --length;
+    out.push_back('.');
+    out.append(digits, length);
+}
+
+bool HasTimeOfDay(const DateTimeParts& parts)
+{
+    return parts.hour != 0 || parts.minute != 0 || parts.second != 0 || parts.nanosecond != 0;
+}
+
+void AppendQuotedPiece(std::string& out, std::string_view bytes)
+{
+    out.push_back('\'');
+    while (true) {
+        std::size_t quote = bytes.find('\'');
+        if (quote == std::string_view::npos)
+            break;
+        out.append(bytes.data(), quote + 1);
+        out.push_back('\'');
+        bytes.remove_prefix(quote + 1);
+    }
+    out.append(bytes);
+    out.push_back('\'');
+}
+
+// Splits a long value into literals of at most kLongestLiteral bytes, never inside a
+// UTF-8 character, so that each piece is valid text on a UTF8 connection too.
+std::size_t PieceLength(std::string_view bytes, bool keepCharacters)
+{
+    std::size_t length = std::min(bytes.size(), FirebirdTablePlan::kLongestLiteral);
+    if (!keepCharacters || length == bytes.size())
+        return length;
+    for (int step = 0; step < 3 && (static_cast<unsigned char>(bytes[length]) & 0xC0) == 0x80; ++step)
+        --length;
+    return length;
+}
+
+// One literal, or for a value longer than a literal may be, a BLOB made of several:
+// CAST('…' AS BLOB SUB_TYPE TEXT)||'…'. Concatenation with a BLOB yields a BLOB.
+void AppendLongValue(std::string& out, std::string_view bytes, bool binary)
+{
+    auto appendPiece = [&](std::string_view piece) {
+        if (binary)
+            AppendHexLiteral(out, piece);
+        else
+            AppendQuotedPiece(out, piece);
+    };
+    if (bytes.size() <= FirebirdTablePlan::kLongestLiteral) {
+        appendPiece(bytes);
+        return;
+    }
+    std::size_t length = PieceLength(bytes, !binary);
+    out.append("CAST(");
+    appendPiece(bytes.substr(0, length));
+    out.append(binary ? " AS BLOB SUB_TYPE BINARY)" : " AS BLOB SUB_TYPE TEXT)");
+    bytes.remove_prefix(length);
+    while (!bytes.empty()) {
+        length = PieceLength(bytes, !binary);
+        out.append("||");
+        appendPiece(bytes.substr(0, length));
+        bytes.remove_prefix(length);
+    }
+}
+
+void AppendTextLiteral(std::string& out, const Variant& value)
+{
+    switch (value.kind()) {
+    case Variant::Kind::Text:
+    case Variant::Kind::Decimal:
+        AppendLongValue(out, value.Bytes(), false);
+        return;
+    case Variant::Kind::Binary:
+        AppendLongValue(out, value.Bytes(), true);
+        return;
+    default:
+        // Numbers, dates and booleans have no quote in their text.
+        out.push_back('\'');
+        value.AppendText(out);
+        out.push_back('\'');
+        return;
+    }
+}
+
+// An exact decimal from the engine (-12.30), checked so that nothing but a number is
+// ever written without quotes.
+bool IsPlainDecimal(std::string_view text)
+{
+    if (!text.empty() && text.front() == '-')
+        text.remove_prefix(1);
+    auto digitsEnd = [](std::string_view digits) {
+        std::size_t at = 0;
+        while (at < digits.size() && digits[at] >= '0' && digits[at] <= '9')
+            ++at;
+        return at;
+    };
+    std::size_t integerDigits = digitsEnd(text);
+    if (integerDigits == 0)
+        return false;
+    text.remove_prefix(integerDigits);
+    if (text.empty())
+        return true;
+    if (text.front() != '.')
+        return false;
+    text.remove_prefix(1);
+    std::size_t fractionDigits = digitsEnd(text);
+    return fractionDigits > 0 && fractionDigits == text.size();
+}
+
+void AppendNumber(std::string& out, const Variant& value)
+{
+    switch (value.kind()) {
+    case Variant::Kind::Integer:
+    case Variant::Kind::Unsigned:
+    case Variant::Kind::Boolean:
+        value.AppendText(out);
+        return;
+    case Variant::Kind::Double:
+        AppendFirebirdDouble(out, value.AsDouble());
+        return;
+    case Variant::Kind::Single:
+        AppendFirebirdFloat(out, value.AsSingle());
+        return;
+    case Variant::Kind::Decimal:
+        if (IsPlainDecimal(value.Bytes())) {
+            out.append(value.Bytes());
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    AppendTextLiteral(out, value);
+}
+
+void AppendDateTimeValue(std::string& out, const Variant& value, FirebirdValueForm form)
+{
+    const DateTimeParts& parts = value.Parts();
+    switch (value.kind()) {
+    case Variant::Kind::Date:
+        out.push_back('\'');
+        AppendMonthFirstDate(out, parts);
+        if (form == FirebirdValueForm::Timestamp)
+            out.append(" 00:00:00");
+        out.push_back('\'');
+        return;
+    case Variant::Kind::DateTime:
+        out.push_back('\'');
+        AppendMonthFirstDate(out, parts);
+        // A DATE column refuses a time part; one that is not midnight is kept, so that
+        // the row is refused and reported rather than its time silently dropped.
+        if (form != FirebirdValueForm::Date || HasTimeOfDay(parts)) {
+            out.push_back(' ');
+            AppendClockTime(out, parts);
+        }
+        out.push_back('\'');
+        return;
+    case Variant::Kind::Time:
+        out.push_back('\'');
+        AppendClockTime(out, parts);
+        out.push_back('\'');
+        return;
+    default:
+        AppendTextLiteral(out, value);
+        return;
+    }
+}
+
+}  // namespace
+
+FirebirdTablePlan::FirebirdTablePlan(std::string_view tableName, std::span<const Field> fields)
+    : tableName_(tableName)
+{
+    std::vector<PlannedColumn> planned;
+    planned.reserve(fields.size());
+    for (const Field& field : fields)
+        planned.push_back(PlanColumn(field));
+    FitRecord(planned);
+    recordBytes_ = StoredRecordBytes(planned);
+
+    createTableText_ = "CREATE TABLE ";
+    AppendFirebirdName(createTableText_, tableName_);
+    createTableText_ += '(';
+    insertHead_ = "INSERT INTO ";
+    AppendFirebirdName(insertHead_, tableName_);
+    insertHead_ += " VALUES(";
+    parameterisedInsertText_ = insertHead_;
+
+    columns_.reserve(planned.size());
+    for (std::size_t position = 0; position < planned.size(); ++position) {
+        FirebirdColumn& column = planned[position].column;
+        if (position > 0) {
+            createTableText_ += ',';
+            parameterisedInsertText_ += ',';
+        }
+        AppendFirebirdName(createTableText_, column.name);
+        createTableText_ += ' ';
+        createTableText_ += column.typeText;
+        parameterisedInsertText_ += '?';
+        if (column.numeric) {
+            AppendDecimal(numericColumnList_, static_cast<std::int64_t>(position));
+            numericColumnList_ += ',';
+        }
+        columns_.push_back(std::move(column));
+    }
+    createTableText_ += ')';
+    parameterisedInsertText_ += ')';
+}
+
+void FirebirdTablePlan::AppendInsertText(std::string& out, std::span<const Variant> row) const
+{
+    if (row.size() != columns_.size())
+        throw std::invalid_argument("A row of " + std::to_string(row.size()) + " values for a table of "
+                                    + std::to_string(columns_.size()) + " columns");
+    AppendInsertText(out, [&](std::size_t column) -> const Variant& { return row[column]; });
+}
+
+void FirebirdTablePlan::AppendValue(std::string& out, std::size_t column, const Variant& value) const
+{
+    if (value.IsNull()) {
+        out.append("NULL");
+        return;
+    }
+    switch (FirebirdValueForm form = columns_[column].valueForm) {
+    case FirebirdValueForm::Number:
+        AppendNumber(out, value);
+        return;
+    case FirebirdValueForm::Text:
+        AppendTextLiteral(out, value);
+        return;
+    case FirebirdValueForm::Binary:
+        if (value.kind() == Variant::Kind::Text)
+            AppendLongValue(out, value.Bytes(), true);
+        else
+            AppendTextLiteral(out, value);
+        return;
+    case FirebirdValueForm::Date:
+    case FirebirdValueForm::Time:
+    case FirebirdValueForm::Timestamp:
+        AppendDateTimeValue(out, value, form);
+        return;
+    }
+}
+
+}  // namespace bramblecast

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "DataAccess.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace bramblecast {
+
+// How the values of one target column are written in an INSERT text.
+enum class FirebirdValueForm : std::uint8_t {
+    Number,     // unquoted, locale-free, exact: 7, 12.30, 0.1, 277236580110369e0/549755813888
+    Text,       // quoted with quotes doubled, the bytes as they stand: 'O''Brien'
+    Binary,     // X'00FF41'
+    Date,       // '01/05/1970'
+    Time,       // '13:45:10' or '13:45:10.1234'
+    Timestamp,  // '11/07/2013 13:45:10' or '11/07/2013 13:45:10.5'
+};
+
+struct FirebirdColumn {
+    std::string name;      // as the source reports it, unquoted
+    std::string typeText;  // INTEGER, VARCHAR(20), VARCHAR(16) CHARACTER SET OCTETS, BLOB SUB_TYPE TEXT
+    FirebirdValueForm valueForm = FirebirdValueForm::Text;
+    bool numeric = false;  // written without quotes; listed in the numeric-column list
+};
+
+// Everything the copy of one MySQL table into Firebird writes: the CREATE TABLE text,
+// the numeric-column list, and the INSERT text of any row. Made once per table from the
+// source row set's fields; pure and cheap to use once per row.
+//
+// The fast path prepares ParameterisedInsertText() once and binds each source value;
+// the literal INSERT text is then only needed for a row that fails, for the report.
+// Literal texts are exact: executed, each one stores the values it was made from, with
+// two limits of Firebird's own. A FLOAT beyond 3.4e38 has no literal Firebird accepts
+// (it is written anyway, and refused). And a text may hold NUL bytes and exceed 64 KB,
+// so it must be executed with its length as a 32-bit count (IAttachment::execute), not
+// through the legacy calls' 16-bit length or NUL-terminated text.
+class FirebirdTablePlan {
+public:
+    // Longest VARCHAR Firebird accepts (bytes, character set NONE or OCTETS); longer
+    // columns become BLOBs.
+    static constexpr std::int64_t kLongestVarChar = 32765;
+    // Firebird refuses a table whose stored record would be longer than this.
+    static constexpr std::size_t kLongestRecord = 65535;
+    // Firebird refuses a string or X'' literal of more bytes than this; longer values are
+    // written as a concatenation that makes a BLOB.
+    static constexpr std::size_t kLongestLiteral = 65535;
+
+    FirebirdTablePlan(std::string_view tableName, std::span<const Field> fields);
+
+    const std::string& TableName() const { return tableName_; }
+    const std::vector<FirebirdColumn>& Columns() const { return columns_; }
+
+    // CREATE TABLE "people"("id" INTEGER,"name" VARCHAR(20),"born" DATE,"price" NUMERIC(10,2))
+    const std::string& CreateTableText() const { return createTableText_; }
+    // The positions of the numeric columns, each followed by a comma: "0,3,".
+    const std::string& NumericColumnList() const { return numericColumnList_; }
+    // INSERT INTO "people" VALUES(?,?,?,?)
+    const std::string& ParameterisedInsertText() const { return parameterisedInsertText_; }
+    // Firebird's stored size of one record of this table, in bytes.
+    std::size_t RecordBytes() const { return recordBytes_; }
+
+    // Appends INSERT INTO "people" VALUES(1, 'O''Brien', '01/05/1970', NULL) for one row.
+    // A row with another number of values than the table has columns throws
+    // std::invalid_argument.
+    void AppendInsertText(std::string& out, std::span<const Variant> row) const;
+
+    // The same with the row's values read through valueAt(column), for example
+    // [&](std::size_t i) -> const Variant& { return recordSet.Fields(int(i)).Value; }.
+    template <typename ValueAt>
+        requires std::is_invocable_r_v<const Variant&, ValueAt&, std::size_t>
+    void AppendInsertText(std::string& out, ValueAt&& valueAt) const
+    {
+        out.append(insertHead_);
+        for (std::size_t column = 0; column < columns_.size(); ++column) {
+            if (column > 0)
+                out.append(", ");
+            AppendValue(out, column, valueAt(column));
+        }
+        out.push_back(')');
+    }
+
+    // Appends one value as written for the given column: NULL, a number or a literal.
+    void AppendValue(std::string& out, std::size_t column, const Variant& value) const;
+
+private:
+    std::string tableName_;
+    std::vector<FirebirdColumn> columns_;
+    std::string createTableText_;
+    std::string numericColumnList_;
+    std::string parameterisedInsertText_;
+    std::string insertHead_;
+    std::size_t recordBytes_ = 0;
+};
+
+}  // namespace bramblecast

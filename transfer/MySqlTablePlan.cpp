@@ -1,0 +1,230 @@
+#include "MySqlTablePlan.h"
+
+#include "DataTypeName.h"
+#include "NumberLiterals.h"
+#include "SqlNames.h"
+
+#include <array>
+#include <charconv>
+#include <stdexcept>
+
+namespace bramblecast {
+
+namespace {
+
+enum class TargetKind {
+    Text,
+    LongText,
+    LongBlob,
+    Decimal,
+    Float,
+    Double,
+    SmallInt,
+    Int,
+    BigInt,
+    UnsignedBigInt,
+    DateTime,
+    FractionalDateTime,
+};
+
+struct TypeRule {
+    std::array<std::string_view, 2> fragments;
+    TargetKind kind;
+};
+
+// Tried in order on the lower-cased type name; the first rule with a fragment that the
+// name contains decides. Each integer type goes to one that holds all its values, so the
+// unsigned types come before the rules whose fragments they also contain.
+constexpr std::array<TypeRule, 14> kTypeRules{{
+    {{"binary", ""}, TargetKind::LongBlob},
+    {{"longvar", ""}, TargetKind::LongText},
+    {{"char", ""}, TargetKind::Text},
+    {{"decimal", ""}, TargetKind::Decimal},
+    {{"single", ""}, TargetKind::Float},
+    {{"unsignedbigint", ""}, TargetKind::UnsignedBigInt},
+    {{"bigint", "unsignedint"}, TargetKind::BigInt},
+    {{"unsignedsmallint", ""}, TargetKind::Int},
+    {{"smallint", "tinyint"}, TargetKind::SmallInt},
+    {{"int", ""}, TargetKind::Int},
+    {{"numeric", ""}, TargetKind::Decimal},
+    {{"date", ""}, TargetKind::DateTime},
+    {{"timestamp", ""}, TargetKind::FractionalDateTime},
+    {{"double", ""}, TargetKind::Double},
+}};
+
+TargetKind KindOfType(int fieldType)
+{
+    const std::string name = LowerCaseTypeName(fieldType);
+    for (const TypeRule& rule : kTypeRules)
+        for (std::string_view fragment : rule.fragments)
+            if (!fragment.empty() && name.find(fragment) != std::string::npos)
+                return rule.kind;
+    return TargetKind::Text;
+}
+
+void AppendDecimal(std::string& out, std::int64_t value)
+{
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+MySqlColumn PlanColumn(const Field& field)
+{
+    MySqlColumn column;
+    column.name = field.Name;
+    switch (KindOfType(field.Type)) {
+    case TargetKind::Text:
+        column.typeText = "TEXT";
+        break;
+    case TargetKind::LongText:
+        column.typeText = "LONGTEXT";
+        break;
+    case TargetKind::LongBlob:
+        column.typeText = "LONGBLOB";
+        column.valueForm = MySqlValueForm::Binary;
+        break;
+    case TargetKind::Decimal:
+        column.typeText = "DECIMAL(";
+        AppendDecimal(column.typeText, field.Precision);
+        column.typeText += ',';
+        AppendDecimal(column.typeText, field.NumericScale);
+        column.typeText += ')';
+        break;
+    case TargetKind::Float:
+        column.typeText = "FLOAT";
+        break;
+    case TargetKind::Double:
+        column.typeText = "DOUBLE";
+        break;
+    case TargetKind::SmallInt:
+        column.typeText = "SMALLINT";
+        break;
+    case TargetKind::Int:
+        column.typeText = "INT";
+        break;
+    case TargetKind::BigInt:
+        column.typeText = "BIGINT";
+        break;
+    case TargetKind::UnsignedBigInt:
+        column.typeText = "BIGINT UNSIGNED";
+        break;
+    case TargetKind::DateTime:
+        column.typeText = "DATETIME";
+        column.valueForm = MySqlValueForm::DateTime;
+        break;
+    case TargetKind::FractionalDateTime:
+        // Firebird keeps 1/10000 s.
+        column.typeText = "DATETIME(4)";
+        column.valueForm = MySqlValueForm::DateTime;
+        break;
+    }
+    return column;
+}
+
+// Quotes doubled, and the two characters MySQL reads specially inside quotes escaped:
+// the backslash, and NUL, which is safest escaped as the client library does.
+void AppendEscapedText(std::string& out, std::string_view bytes)
+{
+    out.push_back('\'');
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const char c = bytes[at];
+        if (c != '\'' && c != '\\' && c != '\0')
+            continue;
+        out.append(bytes.data() + start, at - start);
+        switch (c) {
+        case '\'':
+            out.append("''");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        default:
+            out.append("\\0");
+            break;
+        }
+        start = at + 1;
+    }
+    out.append(bytes.data() + start, bytes.size() - start);
+    out.push_back('\'');
+}
+
+}  // namespace
+
+MySqlTablePlan::MySqlTablePlan(std::string_view tableName, std::span<const Field> fields)
+    : tableName_(tableName)
+{
+    createTableText_ = "CREATE TABLE ";
+    AppendMySqlName(createTableText_, tableName_);
+    createTableText_ += '(';
+    columns_.reserve(fields.size());
+    for (const Field& field : fields) {
+        columns_.push_back(PlanColumn(field));
+        if (columns_.size() > 1)
+            createTableText_ += ',';
+        AppendMySqlName(createTableText_, columns_.back().name);
+        createTableText_ += ' ';
+        createTableText_ += columns_.back().typeText;
+    }
+    createTableText_ += ");";
+
+    insertHead_ = "INSERT INTO ";
+    AppendMySqlName(insertHead_, tableName_);
+    insertHead_ += " VALUES";
+}
+
+void MySqlTablePlan::AppendInsertText(std::string& out, std::span<const Variant> row) const
+{
+    out.append(insertHead_);
+    AppendRowValues(out, row);
+}
+
+void MySqlTablePlan::AppendRowValues(std::string& out, std::span<const Variant> row) const
+{
+    if (row.size() != columns_.size())
+        throw std::invalid_argument("A row of " + std::to_string(row.size()) + " values for a table of "
+                                    + std::to_string(columns_.size()) + " columns");
+    AppendRowValues(out, [&](std::size_t column) -> const Variant& { return row[column]; });
+}
+
+void MySqlTablePlan::AppendValue(std::string& out, std::size_t column, const Variant& value) const
+{
+    switch (value.kind()) {
+    case Variant::Kind::Null:
+        out.append("NULL");
+        return;
+    case Variant::Kind::Binary:
+        AppendHexLiteral(out, value.Bytes());
+        return;
+    case Variant::Kind::Text:
+        if (columns_[column].valueForm == MySqlValueForm::Binary)
+            AppendHexLiteral(out, value.Bytes());
+        else
+            AppendEscapedText(out, value.Bytes());
+        return;
+    case Variant::Kind::Decimal:
+        AppendEscapedText(out, value.Bytes());
+        return;
+    case Variant::Kind::Single:
+        out.push_back('\'');
+        AppendMySqlFloat(out, value.AsSingle());
+        out.push_back('\'');
+        return;
+    case Variant::Kind::Date:
+        out.push_back('\'');
+        value.AppendText(out);
+        if (columns_[column].valueForm == MySqlValueForm::DateTime)
+            out.append(" 00:00:00");
+        out.push_back('\'');
+        return;
+    default:
+        // Numbers, times, date-times and booleans: no character in their text needs escaping.
+        out.push_back('\'');
+        value.AppendText(out);
+        out.push_back('\'');
+        return;
+    }
+}
+
+}  // namespace bramblecast

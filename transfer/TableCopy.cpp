@@ -1,0 +1,230 @@
+#include "TableCopy.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace bramblecast {
+
+namespace {
+
+// Rolls back what was not committed when the copy is left by an exception, so the
+// target holds only the rows of committed transactions.
+class CopyTransaction {
+public:
+    explicit CopyTransaction(Connection& connection) : connection_(connection) { connection_.BeginTrans(); }
+    ~CopyTransaction()
+    {
+        if (connection_.InTransaction()) {
+            try {
+                connection_.RollbackTrans();
+            } catch (...) {
+            }
+        }
+    }
+    CopyTransaction(const CopyTransaction&) = delete;
+    CopyTransaction& operator=(const CopyTransaction&) = delete;
+
+    // Commits what is done and goes on in a new transaction.
+    void CommitAndContinue()
+    {
+        connection_.CommitTrans();
+        connection_.BeginTrans();
+    }
+    void Commit() { connection_.CommitTrans(); }
+
+private:
+    Connection& connection_;
+};
+
+// A string literal for a statement built here: the quote doubled, and for MySQL the
+// backslash escaped too, since the server reads it as an escape character.
+std::string StringLiteral(std::string_view text, bool escapeBackslash)
+{
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out.push_back('\'');
+        else if (c == '\\' && escapeBackslash)
+            out.push_back('\\');
+        out.push_back(c);
+    }
+    out.push_back('\'');
+    return out;
+}
+
+std::int64_t FirstNumber(Connection& connection, const std::string& query)
+{
+    RecordSet rows = connection.Execute(query);
+    if (!rows.IsOpen() || rows.Eof())
+        return 0;
+    const Variant& value = rows.Fields(0).Value;
+    switch (value.kind()) {
+    case Variant::Kind::Integer:
+        return value.AsInteger();
+    case Variant::Kind::Unsigned:
+        return static_cast<std::int64_t>(value.AsUnsigned());
+    default:
+        return std::stoll(value.ToText());
+    }
+}
+
+// Whether the server can undo a group of rows in this table. MySQL tables of other
+// engines keep the rows of a refused multi-row statement that came before the bad one.
+bool TableCanRollBack(Connection& mysql, const std::string& table)
+{
+    try {
+        RecordSet rows = mysql.Execute(
+            "SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND BINARY TABLE_NAME = BINARY "
+            + StringLiteral(table, true));
+        if (!rows.IsOpen() || rows.Eof())
+            return false;
+        std::string engine = rows.Fields(0).Value.ToText();
+        std::transform(engine.begin(), engine.end(), engine.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return engine == "innodb";
+    } catch (const DataAccessError&) {
+        return false;
+    }
+}
+
+std::size_t LongestStatement(Connection& mysql)
+{
+    try {
+        std::int64_t packet = FirstNumber(mysql, "SELECT @@max_allowed_packet");
+        if (packet > 4096)
+            return std::min<std::size_t>(kBytesPerGroup, static_cast<std::size_t>(packet) - 1024);
+    } catch (const DataAccessError&) {
+    }
+    return kBytesPerGroup;
+}
+
+}  // namespace
+
+CopyTotals CopyRowsToFirebird(RecordSet& source, Connection& target, const FirebirdTablePlan& plan,
+                              const CopyEvents& events)
+{
+    CopyTotals totals;
+    const int columns = source.FieldCount();
+    const std::int64_t total = source.RecordCount();
+    auto valueAt = [&](std::size_t column) -> const Variant& { return source.Fields(static_cast<int>(column)).Value; };
+
+    CopyTransaction transaction(target);
+    Command insert(target, plan.ParameterisedInsertText());
+    std::string literal;
+    std::int64_t sinceCommit = 0;
+
+    for (; !source.Eof(); source.MoveNext()) {
+        if (events.rowStarted)
+            events.rowStarted(totals.rowsRead, total);
+        ++totals.rowsRead;
+        try {
+            for (int column = 0; column < columns; ++column)
+                insert.SetParameter(column, source.Fields(column).Value);
+            insert.Execute();
+        } catch (const DataAccessError& refusal) {
+            ++totals.rowsRefused;
+            literal.clear();
+            plan.AppendInsertText(literal, valueAt);
+            if (events.rowRefused)
+                events.rowRefused(literal, refusal);
+        }
+        if (++sinceCommit == kRowsPerCommit) {
+            transaction.CommitAndContinue();
+            sinceCommit = 0;
+        }
+    }
+    transaction.Commit();
+    return totals;
+}
+
+CopyTotals CopyRowsToMySql(RecordSet& source, Connection& target, const MySqlTablePlan& plan,
+                           const CopyEvents& events)
+{
+    CopyTotals totals;
+    const std::int64_t total = source.RecordCount();
+    auto valueAt = [&](std::size_t column) -> const Variant& { return source.Fields(static_cast<int>(column)).Value; };
+
+    const bool groups = TableCanRollBack(target, plan.TableName());
+    const std::size_t longestStatement = LongestStatement(target);
+
+    CopyTransaction transaction(target);
+    std::string statement;
+    // Where each row's "(...)" begins in the statement; once the group is complete, a
+    // last entry as if one more row followed its separator.
+    std::vector<std::size_t> rowStarts;
+    std::string single;
+    std::int64_t sinceCommit = 0;
+
+    auto sendOneByOne = [&] {
+        for (std::size_t row = 0; row + 1 < rowStarts.size(); ++row) {
+            single.assign(plan.InsertHead());
+            single.append(statement, rowStarts[row], rowStarts[row + 1] - rowStarts[row] - 1);
+            try {
+                target.Execute(single);
+            } catch (const DataAccessError& refusal) {
+                ++totals.rowsRefused;
+                if (events.rowRefused)
+                    events.rowRefused(single, refusal);
+            }
+        }
+    };
+
+    auto sendGroup = [&] {
+        if (rowStarts.empty())
+            return;
+        rowStarts.push_back(statement.size() + 1);
+        if (rowStarts.size() == 2) {
+            sendOneByOne();
+        } else {
+            target.Execute("SAVEPOINT bramblecast_rows");
+            try {
+                target.Execute(statement);
+            } catch (const DataAccessError&) {
+                target.Execute("ROLLBACK TO SAVEPOINT bramblecast_rows");
+                sendOneByOne();
+            }
+        }
+        statement.clear();
+        rowStarts.clear();
+    };
+
+    for (; !source.Eof(); source.MoveNext()) {
+        if (events.rowStarted)
+            events.rowStarted(totals.rowsRead, total);
+        ++totals.rowsRead;
+        if (statement.empty())
+            statement.append(plan.InsertHead());
+        else
+            statement.push_back(',');
+        rowStarts.push_back(statement.size());
+        plan.AppendRowValues(statement, valueAt);
+
+        const bool full = !groups || static_cast<int>(rowStarts.size()) >= kRowsPerGroup
+            || statement.size() >= longestStatement;
+        if (full)
+            sendGroup();
+        if (++sinceCommit >= kRowsPerCommit && statement.empty()) {
+            transaction.CommitAndContinue();
+            sinceCommit = 0;
+        }
+    }
+    sendGroup();
+    transaction.Commit();
+    return totals;
+}
+
+bool TableExists(Connection& connection, const std::string& name)
+{
+    if (connection.EngineKind() == Engine::Firebird)
+        return FirstNumber(connection, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                                           + StringLiteral(name, false))
+            > 0;
+    return FirstNumber(connection,
+                       "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND BINARY "
+                       "TABLE_NAME = BINARY "
+                           + StringLiteral(name, true))
+        > 0;
+}
+
+}  // namespace bramblecast

@@ -1,0 +1,59 @@
+#pragma once
+
+// Copying the rows of one table from an open row set into the table a plan created on
+// the other side, fast and in flat memory, while every refused row is reported with
+// its own INSERT text and the copy goes on with the next one.
+//
+// Rows go to the target inside transactions that commit every kRowsPerCommit rows and
+// at the end, so a copy that is cut short (the window closed, the program ended)
+// leaves only whole rows behind. The source streams; memory does not grow with the
+// table.
+
+#include "DataAccess.h"
+#include "FirebirdTablePlan.h"
+#include "MySqlTablePlan.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace bramblecast {
+
+inline constexpr std::int64_t kRowsPerCommit = 20000;
+
+struct CopyEvents {
+    // Before each row is written: its 0-based index and the row set's record count.
+    // The window yields here and moves its progress bar; it may throw to stop the
+    // copy, which then rolls back what it has not committed.
+    std::function<void(std::int64_t row, std::int64_t total)> rowStarted;
+    // A row the target refused, with that row's own INSERT text and the target's
+    // message. The copy goes on with the next row once this returns.
+    std::function<void(const std::string& insertText, const DataAccessError& failure)> rowRefused;
+};
+
+struct CopyTotals {
+    std::int64_t rowsRead = 0;
+    std::int64_t rowsRefused = 0;
+};
+
+// MySQL to Firebird: a prepared INSERT executed per row with the source values bound.
+// Firebird undoes a refused statement by itself, so a bad row costs only that row.
+// The literal INSERT text is built only for a refused row, for its report.
+CopyTotals CopyRowsToFirebird(RecordSet& source, Connection& target, const FirebirdTablePlan& plan,
+                              const CopyEvents& events);
+
+// Firebird to MySQL: multi-row INSERT statements of up to kRowsPerGroup rows. A group
+// runs after a savepoint; when the server refuses it, the group is undone to the
+// savepoint and its rows are sent one statement each, to find, report and skip
+// exactly the refused ones. A target table whose engine cannot roll back gets one
+// statement per row from the start, since an undone group would leave rows behind.
+inline constexpr int kRowsPerGroup = 1000;
+inline constexpr std::size_t kBytesPerGroup = 1 << 20;
+
+CopyTotals CopyRowsToMySql(RecordSet& source, Connection& target, const MySqlTablePlan& plan,
+                           const CopyEvents& events);
+
+// Whether a table of exactly this name exists on the connection's database.
+bool TableExists(Connection& connection, const std::string& name);
+
+}  // namespace bramblecast
