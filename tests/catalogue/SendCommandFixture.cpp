@@ -3,6 +3,7 @@
 #include "TableListing.h"
 
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 
@@ -187,6 +188,15 @@ void SendCommandTest::Select(QListWidget& list, const QStringList& names)
 void SendCommandTest::ClickSendToFirebird() { QTest::mouseClick(form.PushButton3, Qt::LeftButton); }
 
 void SendCommandTest::ClickSendToMySql() { QTest::mouseClick(form.PushButton4, Qt::LeftButton); }
+
+std::vector<int> SendCommandTest::ReportedLines() const
+{
+    static const QRegularExpression line(QStringLiteral(" at line (\\d+)\r\r"));
+    std::vector<int> lines;
+    for (const QString& report : Errors())
+        lines.push_back(line.match(report).captured(1).toInt());
+    return lines;
+}
 
 std::string SendCommandTest::BoxesShown() const
 {

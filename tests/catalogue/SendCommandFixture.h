@@ -69,6 +69,8 @@ protected:
 
     std::vector<QString> Errors() const { return dialogs.TextsOf(ShownBox::Kind::Error); }
     std::vector<QString> Questions() const { return dialogs.TextsOf(ShownBox::Kind::Question); }
+    // The statement number of each error report, in order.
+    std::vector<int> ReportedLines() const;
     // Every box shown, for failure messages.
     std::string BoxesShown() const;
 

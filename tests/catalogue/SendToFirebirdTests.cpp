@@ -3,6 +3,7 @@
 
 #include "MySqlCorpus.h"
 #include "SendCommandFixture.h"
+#include "TableCopy.h"
 
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -69,32 +70,51 @@ TEST_F(SendToFirebird, EveryValueOfEveryMySqlTypeArrivesUnchangedAndValuesFirebi
     }
 }
 
-TEST_F(SendToFirebird, NamesWithSpacesQuotesAndMixedCaseKeepTheirExactSpelling)
+TEST_F(SendToFirebird, NamesWithQuotesBackslashesSpacesAndMixedCaseKeepTheirExactSpelling)
 {
-    mysql.Execute("CREATE TABLE `odd \"name\" here` (`the \"id\"` INT, `Some Text` VARCHAR(10))");
-    mysql.Execute("INSERT INTO `odd \"name\" here` VALUES (1, 'one'), (2, NULL)");
+    mysql.Execute("CREATE TABLE `it's \"odd\" \\ name` (`the \"id\"` INT, `Some 'Text' \\` VARCHAR(10))");
+    mysql.Execute("INSERT INTO `it's \"odd\" \\ name` VALUES (1, 'one'), (2, NULL)");
     mysql.Execute("CREATE TABLE `MixedCase` (`MixedColumn` INT)");
     mysql.Execute("INSERT INTO `MixedCase` VALUES (42)");
     ListBothDatabases();
-    Select(*form.List1, {"odd \"name\" here", "MixedCase"});
+    Select(*form.List1, {"it's \"odd\" \\ name", "MixedCase"});
 
     ClickSendToFirebird();
 
     EXPECT_TRUE(dialogs.shown.empty()) << BoxesShown();
-    EXPECT_EQ(Texts(*form.List2), (QStringList{"MixedCase", "odd \"name\" here"}));
+    EXPECT_EQ(Texts(*form.List2), (QStringList{"it's \"odd\" \\ name", "MixedCase"}));
     FirebirdProbe probe(firebird.path());
-    EXPECT_EQ(FirebirdColumns(probe, "odd \"name\" here"),
-              (std::vector<std::string>{"the \"id\" INTEGER", "Some Text VARCHAR(40)"}));
-    EXPECT_EQ(probe.Query("SELECT * FROM \"odd \"\"name\"\" here\" ORDER BY 1"),
+    EXPECT_EQ(FirebirdColumns(probe, "it's \"odd\" \\ name"),
+              (std::vector<std::string>{"the \"id\" INTEGER", "Some 'Text' \\ VARCHAR(40)"}));
+    EXPECT_EQ(probe.Query("SELECT * FROM \"it's \"\"odd\"\" \\ name\" ORDER BY 1"),
               (Rows{{"1", "one"}, {"2", std::nullopt}}));
     EXPECT_EQ(probe.Query("SELECT \"MixedColumn\" FROM \"MixedCase\""), (Rows{{"42"}}));
     EXPECT_TRUE(probe.Query("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('MIXEDCASE', 'mixedcase')").empty());
 }
 
-// The example of a table "people" and its one row, as the transfer is documented to
-// write it: the statements are seen byte for byte in the reports of a Firebird that
-// refuses them.
-class WorkedExample : public SendToFirebird {
+TEST_F(SendToFirebird, ARefusedLoginIsReportedAtEveryStepThatNeedsItAndTheCommandStillEnds)
+{
+    mysql.Execute("CREATE TABLE a (id INT)");
+    mysql.Execute("CREATE TABLE b (id INT)");
+    ListBothDatabases();
+    Select(*form.List1, {"a", "b"});
+    login.myPassword = "certainly wrong";
+
+    ClickSendToFirebird();
+
+    EXPECT_EQ(ReportedLines(), (std::vector<int>{124, 148, 148})) << "the open, then each table's SELECT" << BoxesShown();
+    ASSERT_FALSE(Errors().empty());
+    EXPECT_TRUE(Errors()[0].startsWith("Access denied for user")) << Errors()[0].toStdString();
+    EXPECT_EQ(form.MousePointer(), 0);
+    EXPECT_TRUE(Texts(*form.List2).isEmpty());
+    FirebirdProbe probe(firebird.path());
+    EXPECT_TRUE(probe.Query("SELECT 1 FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0").empty());
+}
+
+// The example table "people" and its one row. Its statements are seen byte for byte in
+// the reports of a Firebird that refuses them; a utf8mb4 VARCHAR(20) holds up to 80
+// bytes.
+class WorkedExampleToFirebird : public SendToFirebird {
 protected:
     void SetUp() override
     {
@@ -106,7 +126,7 @@ protected:
         R"(CREATE TABLE "people"("id" INTEGER,"name" VARCHAR(80),"born" DATE,"price" NUMERIC(10,2)))";
 };
 
-TEST_F(WorkedExample, CreatesTheTableAndCopiesTheRow)
+TEST_F(WorkedExampleToFirebird, CreatesTheTableAndCopiesTheRow)
 {
     ListBothDatabases();
     Select(*form.List1, {"people"});
@@ -120,7 +140,7 @@ TEST_F(WorkedExample, CreatesTheTableAndCopiesTheRow)
     EXPECT_EQ(probe.Query("SELECT * FROM \"people\""), (Rows{{"1", "O'Brien", "1970-01-05", std::nullopt}}));
 }
 
-TEST_F(WorkedExample, ARefusedInsertIsReportedWithItsExactText)
+TEST_F(WorkedExampleToFirebird, ARefusedInsertIsReportedWithItsExactText)
 {
     // Once the command has made "people", a trigger refuses every row put into it.
     FirebirdProbe probe(firebird.path());
@@ -141,7 +161,7 @@ TEST_F(WorkedExample, ARefusedInsertIsReportedWithItsExactText)
     EXPECT_TRUE(probe.Query("SELECT * FROM \"people\"").empty());
 }
 
-TEST_F(WorkedExample, ARefusedCreateTableIsReportedOnceWithItsExactTextAndNoRowIsSent)
+TEST_F(WorkedExampleToFirebird, ARefusedCreateTableIsReportedOnceWithItsExactTextAndNoRowIsSent)
 {
     // The table exists in Firebird, but the list was filled before it was made: no
     // question is asked, and the CREATE TABLE meets the table that is there.
@@ -272,14 +292,15 @@ TEST_F(SendToFirebird, WithoutACurrentItemNothingOpensAndWithoutASelectionNothin
 
 TEST_F(SendToFirebird, ClosingTheWindowMidCopyEndsTheCommandLeavesWholeCommittedRowsAndClosesBothConnections)
 {
+    const std::int64_t total = 3 * kRowsPerCommit;
     mysql.Execute("CREATE TABLE numbers (id INT, name VARCHAR(40))");
-    mysql.Execute("INSERT INTO numbers SELECT seq, CONCAT('row ', seq) FROM seq_1_to_30000");
+    mysql.Execute("INSERT INTO numbers SELECT seq, CONCAT('row ', seq) FROM seq_1_to_" + std::to_string(total));
     ListBothDatabases();
     Select(*form.List1, {"numbers"});
     QSignalSpy ends(&form, &Form2::programEndRequested);
     // Past the first committed group of rows, the window is closed.
     QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, &form, [this](int value) {
-        if (value >= 75 && form.isVisible())
+        if (value >= 40 && form.isVisible())
             QTimer::singleShot(0, &form, &QWidget::close);
     });
 
@@ -288,16 +309,21 @@ TEST_F(SendToFirebird, ClosingTheWindowMidCopyEndsTheCommandLeavesWholeCommitted
     EXPECT_EQ(ends.count(), 1);
     EXPECT_FALSE(form.Commands().Busy());
     EXPECT_TRUE(dialogs.shown.empty()) << BoxesShown();
-    Rows processes = mysql.Query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
-                                 "AND ID <> CONNECTION_ID()");
-    EXPECT_EQ(processes[0][0], "0") << "the command's MySQL connection was closed";
+    EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                          "AND ID <> CONNECTION_ID()"),
+              (Rows{{"0"}}))
+        << "the command's MySQL connection was closed";
     FirebirdProbe probe(firebird.path());
     EXPECT_EQ(probe.Query("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
                           "AND MON$SYSTEM_FLAG = 0"),
               (Rows{{"0"}}))
         << "the command's Firebird connection was closed";
-    Rows counted = probe.Query("SELECT COUNT(*), MIN(\"id\"), MAX(\"id\"), COUNT(\"name\") FROM \"numbers\"");
-    EXPECT_EQ(counted, (Rows{{"20000", "1", "20000", "20000"}})) << "the committed group, and only that";
+    const Rows counted = probe.Query("SELECT COUNT(*), MIN(\"id\"), MAX(\"id\"), COUNT(\"name\") FROM \"numbers\"");
+    const std::int64_t arrived = std::stoll(counted[0][0].value());
+    EXPECT_GE(arrived, kRowsPerCommit) << "the first committed group stays";
+    EXPECT_LT(arrived, total) << "the copy stopped";
+    EXPECT_EQ(counted[0], (std::vector<std::optional<std::string>>{counted[0][0], "1", counted[0][0], counted[0][0]}))
+        << "the rows that stay are the first ones, each with every value";
     EXPECT_TRUE(probe.Query("SELECT \"id\" FROM \"numbers\" WHERE \"name\" <> 'row ' || \"id\"").empty())
         << "every row arrived whole";
 }

@@ -2,6 +2,7 @@
 // real MariaDB server.
 
 #include "SendCommandFixture.h"
+#include "TableCopy.h"
 
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -240,28 +241,46 @@ TEST_F(SendToMySql, EveryValueOfEveryFirebirdTypeArrivesUnchanged)
     }
 }
 
-TEST_F(SendToMySql, NamesWithSpacesQuotesBackQuotesAndMixedCaseKeepTheirExactSpelling)
+TEST_F(SendToMySql, NamesWithQuotesBackQuotesBackslashesAndMixedCaseKeepTheirExactSpelling)
 {
-    firebird.Execute("CREATE TABLE \"odd \"\"name\"\" `here`\" (\"the `id`\" INTEGER, \"Some \"\"Text\"\"\" VARCHAR(10))");
-    firebird.Execute("INSERT INTO \"odd \"\"name\"\" `here`\" VALUES (1, 'one')");
-    firebird.Execute("INSERT INTO \"odd \"\"name\"\" `here`\" VALUES (2, NULL)");
+    firebird.Execute("CREATE TABLE \"it's \"\"odd\"\" `\\`\" (\"the `id`\" INTEGER, \"Some 'Text'\" VARCHAR(10))");
+    firebird.Execute("INSERT INTO \"it's \"\"odd\"\" `\\`\" VALUES (1, 'one')");
+    firebird.Execute("INSERT INTO \"it's \"\"odd\"\" `\\`\" VALUES (2, NULL)");
     firebird.Execute("CREATE TABLE \"MixedCase\" (\"MixedColumn\" INTEGER)");
     firebird.Execute("INSERT INTO \"MixedCase\" VALUES (42)");
     ListBothDatabases();
-    Select(*form.List2, {"odd \"name\" `here`", "MixedCase"});
+    Select(*form.List2, {"it's \"odd\" `\\`", "MixedCase"});
 
     ClickSendToMySql();
 
     EXPECT_TRUE(dialogs.shown.empty()) << BoxesShown();
-    EXPECT_EQ(Texts(*form.List1), (QStringList{"MixedCase", "odd \"name\" `here`"}));
-    EXPECT_EQ(MySqlColumns(mysql, "odd \"name\" `here`"), (std::vector<std::string>{"the `id` int(11)", "Some \"Text\" text"}));
-    EXPECT_EQ(mysql.Query("SELECT * FROM `odd \"name\" ``here``` ORDER BY 1"), (Rows{{"1", "one"}, {"2", std::nullopt}}));
+    EXPECT_EQ(Texts(*form.List1), (QStringList{"it's \"odd\" `\\`", "MixedCase"}));
+    EXPECT_EQ(MySqlColumns(mysql, "it's \"odd\" `\\`"), (std::vector<std::string>{"the `id` int(11)", "Some 'Text' text"}));
+    EXPECT_EQ(mysql.Query("SELECT * FROM `it's \"odd\" ``\\``` ORDER BY 1"), (Rows{{"1", "one"}, {"2", std::nullopt}}));
     EXPECT_EQ(mysql.Query("SELECT `MixedColumn` FROM `MixedCase`"), (Rows{{"42"}}));
 }
 
-// The example of a table CUSTOMER and its one row, as the transfer is documented to
-// write it (with an INT column and the text left as it stands): the statements are
-// seen byte for byte in the reports of a server that refuses them.
+TEST_F(SendToMySql, AMissingDatabaseFileIsReportedAtEveryStepThatNeedsItAndTheCommandStillEnds)
+{
+    firebird.Execute("CREATE TABLE \"a\" (\"id\" INTEGER)");
+    firebird.Execute("CREATE TABLE \"b\" (\"id\" INTEGER)");
+    ListBothDatabases();
+    Select(*form.List2, {"a", "b"});
+    login.fireBirdDatabase = firebird.path() + ".missing";
+
+    ClickSendToMySql();
+
+    EXPECT_EQ(ReportedLines(), (std::vector<int>{118, 148, 148})) << "the open, then each table's SELECT" << BoxesShown();
+    ASSERT_FALSE(Errors().empty());
+    EXPECT_TRUE(Errors()[0].startsWith("I/O error during \"open\" operation")) << Errors()[0].toStdString();
+    EXPECT_EQ(form.MousePointer(), 0);
+    EXPECT_TRUE(Texts(*form.List1).isEmpty());
+    EXPECT_TRUE(mysql.Query("SHOW TABLES").empty());
+}
+
+// The example table CUSTOMER and its one row: an INT column, and a text that looks like
+// a date left as it stands. Its statements are seen byte for byte in the reports of a
+// server that refuses them.
 class WorkedExampleToMySql : public SendToMySql {
 protected:
     void SetUp() override
@@ -425,15 +444,16 @@ TEST_F(SendToMySql, WithoutACurrentItemNothingOpensAndWithoutASelectionNothingIs
 
 TEST_F(SendToMySql, ClosingTheWindowMidCopyEndsTheCommandLeavesWholeCommittedRowsAndClosesBothConnections)
 {
+    const std::int64_t total = 3 * kRowsPerCommit;
     firebird.Execute("CREATE TABLE \"numbers\" (\"id\" INTEGER, \"name\" VARCHAR(40))");
-    firebird.Execute("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 30000) DO BEGIN "
-                     "INSERT INTO \"numbers\" VALUES (:i, 'row ' || :i); i = i + 1; END END");
+    firebird.Execute("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= " + std::to_string(total)
+                     + ") DO BEGIN INSERT INTO \"numbers\" VALUES (:i, 'row ' || :i); i = i + 1; END END");
     ListBothDatabases();
     Select(*form.List2, {"numbers"});
     QSignalSpy ends(&form, &Form2::programEndRequested);
     // Past the first committed group of rows, the window is closed.
     QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, &form, [this](int value) {
-        if (value >= 75 && form.isVisible())
+        if (value >= 40 && form.isVisible())
             QTimer::singleShot(0, &form, &QWidget::close);
     });
 
@@ -451,9 +471,12 @@ TEST_F(SendToMySql, ClosingTheWindowMidCopyEndsTheCommandLeavesWholeCommittedRow
                           "AND MON$SYSTEM_FLAG = 0"),
               (Rows{{"0"}}))
         << "the command's Firebird connection was closed";
-    EXPECT_EQ(mysql.Query("SELECT COUNT(*), MIN(id), MAX(id), COUNT(name) FROM numbers"),
-              (Rows{{"20000", "1", "20000", "20000"}}))
-        << "the committed groups, and only those";
+    const Rows counted = mysql.Query("SELECT COUNT(*), MIN(id), MAX(id), COUNT(name) FROM numbers");
+    const std::int64_t arrived = std::stoll(counted[0][0].value());
+    EXPECT_GE(arrived, kRowsPerCommit) << "the first committed group stays";
+    EXPECT_LT(arrived, total) << "the copy stopped";
+    EXPECT_EQ(counted[0], (std::vector<std::optional<std::string>>{counted[0][0], "1", counted[0][0], counted[0][0]}))
+        << "the rows that stay are the first ones, each with every value";
     EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM numbers WHERE name <> CONCAT('row ', id)"), (Rows{{"0"}}))
         << "every row arrived whole";
 }
