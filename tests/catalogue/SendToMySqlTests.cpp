@@ -118,6 +118,10 @@ std::vector<Column> FirebirdCorpus()
         {"char", "CHAR(10)", "text", "`char`", false,
          {{kLargest, FirebirdText("0123456789"), "0123456789"}, {kAwkward, "'it''s'", "it's      "},
           {kEmpty, "''", "          "}}},
+        // A CHAR holds its declared number of characters, however many bytes they take.
+        {"utf8char", "CHAR(5) CHARACTER SET UTF8", "text", "`utf8char`", false,
+         {text(kLargest, kGrin + kGrin + kGrin + kGrin + kGrin), {kAwkward, FirebirdText("caf\xC3\xA9"), "caf\xC3\xA9 "},
+          {kEmpty, "''", "     "}}},
         {"varchar", "VARCHAR(40)", "text", "`varchar`", false,
          {text(kLargest, kGrin + kGrin + kGrin + kGrin + kGrin + kGrin + kGrin + kGrin + kGrin + kGrin),
           text(kAwkward, awkward), text(kEmpty, ""), text(kSmallest, "2013-11-07")}},
