@@ -89,7 +89,8 @@ TEST_F(SendToFirebird, NamesWithQuotesBackslashesSpacesAndMixedCaseKeepTheirExac
     EXPECT_EQ(probe.Query("SELECT * FROM \"it's \"\"odd\"\" \\ name\" ORDER BY 1"),
               (Rows{{"1", "one"}, {"2", std::nullopt}}));
     EXPECT_EQ(probe.Query("SELECT \"MixedColumn\" FROM \"MixedCase\""), (Rows{{"42"}}));
-    EXPECT_TRUE(probe.Query("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('MIXEDCASE', 'mixedcase')").empty());
+    EXPECT_TRUE(
+        probe.Query("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('MIXEDCASE', 'mixedcase')").empty());
 }
 
 TEST_F(SendToFirebird, ARefusedLoginIsReportedAtEveryStepThatNeedsItAndTheCommandStillEnds)
@@ -102,7 +103,8 @@ TEST_F(SendToFirebird, ARefusedLoginIsReportedAtEveryStepThatNeedsItAndTheComman
 
     ClickSendToFirebird();
 
-    EXPECT_EQ(ReportedLines(), (std::vector<int>{124, 148, 148})) << "the open, then each table's SELECT" << BoxesShown();
+    EXPECT_EQ(ReportedLines(), (std::vector<int>{124, 148, 148}))
+        << "the open, then each table's SELECT" << BoxesShown();
     ASSERT_FALSE(Errors().empty());
     EXPECT_TRUE(Errors()[0].startsWith("Access denied for user")) << Errors()[0].toStdString();
     EXPECT_EQ(form.MousePointer(), 0);
@@ -155,7 +157,8 @@ TEST_F(WorkedExampleToFirebird, ARefusedInsertIsReportedWithItsExactText)
 
     ASSERT_EQ(Errors().size(), 1u) << BoxesShown();
     EXPECT_EQ(Errors()[0],
-              ExpectedReport("exception 1\n-REFUSED\n-refused for the test\n-At trigger 'people_refused' line: 1, col: 69",
+              ExpectedReport("exception 1\n-REFUSED\n-refused for the test\n"
+                             "-At trigger 'people_refused' line: 1, col: 69",
                              kHandler, 302, R"(INSERT INTO "people" VALUES(1, 'O''Brien', '01/05/1970', NULL))"));
     EXPECT_EQ(Texts(*form.List2), QStringList{"people"}) << "the table was made, without rows";
     EXPECT_TRUE(probe.Query("SELECT * FROM \"people\"").empty());
@@ -198,7 +201,8 @@ TEST_F(SendToFirebird, YesDropsTheEntryThatMatchedByItsExactNameAndNoLeavesBothS
 
     ClickSendToFirebird();
 
-    EXPECT_EQ(Questions(), (std::vector<QString>{"Would you like to overwrite parts?", "Would you like to overwrite orders?",
+    EXPECT_EQ(Questions(), (std::vector<QString>{"Would you like to overwrite parts?",
+                                                 "Would you like to overwrite orders?",
                                                  "Would you like to overwrite customers?"}))
         << "asked from the bottom of the list up";
     for (const ShownBox& box : dialogs.shown)

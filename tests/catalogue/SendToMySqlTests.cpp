@@ -35,8 +35,9 @@ std::string SmallestDoubleExpression()
 std::string FirebirdBlob(const std::string& bytes, bool binary)
 {
     constexpr std::size_t kPiece = 30000;
-    std::string text = std::string("CAST(") + (binary ? FirebirdBytes(bytes.substr(0, kPiece)) + " AS BLOB SUB_TYPE BINARY)"
-                                                      : FirebirdText(bytes.substr(0, kPiece)) + " AS BLOB SUB_TYPE TEXT)");
+    const std::string first = bytes.substr(0, kPiece);
+    std::string text = binary ? "CAST(" + FirebirdBytes(first) + " AS BLOB SUB_TYPE BINARY)"
+                              : "CAST(" + FirebirdText(first) + " AS BLOB SUB_TYPE TEXT)";
     for (std::size_t at = kPiece; at < bytes.size(); at += kPiece)
         text += "||" + (binary ? FirebirdBytes(bytes.substr(at, kPiece)) : FirebirdText(bytes.substr(at, kPiece)));
     return text;
@@ -105,7 +106,8 @@ std::vector<Column> FirebirdCorpus()
           {kEmpty, "0", "0"},
           {kSmallest, SmallestDoubleExpression(), "4.9406564584124654e-324"}}},
         {"date", "DATE", "datetime", "`date`", false,
-         {quoted(kLargest, "9999-12-31", "9999-12-31 00:00:00"), quoted(kMostNegative, "0001-01-01", "0001-01-01 00:00:00"),
+         {quoted(kLargest, "9999-12-31", "9999-12-31 00:00:00"),
+          quoted(kMostNegative, "0001-01-01", "0001-01-01 00:00:00"),
           quoted(kAwkward, "1970-01-05", "1970-01-05 00:00:00")}},
         {"time", "TIME", "text", "`time`", false,
          {quoted(kLargest, "23:59:59.9999", "23:59:59.9999"), quoted(kMostNegative, "00:00:00", "00:00:00"),
@@ -129,10 +131,12 @@ std::vector<Column> FirebirdCorpus()
          {{kLargest, FirebirdBlob(longText, false), longText}, text(kAwkward, "a\\b\\\\ 'c' \"d\""),
           text(kEmpty, ""), text(kSmallest, "12:30")}},
         {"octets", "CHAR(4) CHARACTER SET OCTETS", "longblob", "`octets`", false,
-         {bytes(kLargest, "\xFF\xFF\xFF\xFF"), {kAwkward, FirebirdBytes(std::string("\0\xFF", 2)), std::string("\0\xFF\0\0", 4)},
+         {bytes(kLargest, "\xFF\xFF\xFF\xFF"),
+          {kAwkward, FirebirdBytes(std::string("\0\xFF", 2)), std::string("\0\xFF\0\0", 4)},
           {kEmpty, "''", std::string(4, '\0')}}},
         {"varoctets", "VARCHAR(16) CHARACTER SET OCTETS", "longblob", "`varoctets`", false,
-         {bytes(kLargest, std::string(16, '\xFF')), bytes(kAwkward, std::string("\0\xFF\\'\"`\0", 7)), bytes(kEmpty, "")}},
+         {bytes(kLargest, std::string(16, '\xFF')), bytes(kAwkward, std::string("\0\xFF\\'\"`\0", 7)),
+          bytes(kEmpty, "")}},
         {"binary", "BLOB SUB_TYPE BINARY", "longblob", "`binary`", false,
          {{kLargest, FirebirdBlob(EveryByte(70000, 5), true), EveryByte(70000, 5)}, bytes(kAwkward, EveryByte(256)),
           bytes(kEmpty, "")}},
@@ -259,7 +263,8 @@ TEST_F(SendToMySql, NamesWithQuotesBackQuotesBackslashesAndMixedCaseKeepTheirExa
 
     EXPECT_TRUE(dialogs.shown.empty()) << BoxesShown();
     EXPECT_EQ(Texts(*form.List1), (QStringList{"it's \"odd\" `\\`", "MixedCase"}));
-    EXPECT_EQ(MySqlColumns(mysql, "it's \"odd\" `\\`"), (std::vector<std::string>{"the `id` int(11)", "Some 'Text' text"}));
+    EXPECT_EQ(MySqlColumns(mysql, "it's \"odd\" `\\`"),
+              (std::vector<std::string>{"the `id` int(11)", "Some 'Text' text"}));
     EXPECT_EQ(mysql.Query("SELECT * FROM `it's \"odd\" ``\\``` ORDER BY 1"), (Rows{{"1", "one"}, {"2", std::nullopt}}));
     EXPECT_EQ(mysql.Query("SELECT `MixedColumn` FROM `MixedCase`"), (Rows{{"42"}}));
 }
@@ -274,7 +279,8 @@ TEST_F(SendToMySql, AMissingDatabaseFileIsReportedAtEveryStepThatNeedsItAndTheCo
 
     ClickSendToMySql();
 
-    EXPECT_EQ(ReportedLines(), (std::vector<int>{118, 148, 148})) << "the open, then each table's SELECT" << BoxesShown();
+    EXPECT_EQ(ReportedLines(), (std::vector<int>{118, 148, 148}))
+        << "the open, then each table's SELECT" << BoxesShown();
     ASSERT_FALSE(Errors().empty());
     EXPECT_TRUE(Errors()[0].startsWith("I/O error during \"open\" operation")) << Errors()[0].toStdString();
     EXPECT_EQ(form.MousePointer(), 0);
@@ -321,7 +327,8 @@ TEST_F(WorkedExampleToMySql, ARefusedInsertIsReportedWithItsExactText)
     const std::string description = DescriptionOf(Errors()[0]);
     EXPECT_EQ(description.rfind("INSERT command denied to user", 0), 0u) << description;
     EXPECT_EQ(Errors()[0],
-              ExpectedReport(description, kHandler, 260, "INSERT INTO `CUSTOMER` VALUES('7', 'O''Brien', '2013-11-07', NULL)"));
+              ExpectedReport(description, kHandler, 260,
+                             "INSERT INTO `CUSTOMER` VALUES('7', 'O''Brien', '2013-11-07', NULL)"));
     EXPECT_EQ(Texts(*form.List1), QStringList{"CUSTOMER"}) << "the table was made, without rows";
     EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM CUSTOMER"), (Rows{{"0"}}));
 }
@@ -358,7 +365,8 @@ TEST_F(SendToMySql, YesDropsTheEntryThatMatchedByItsExactNameAndNoLeavesBothSide
 
     ClickSendToMySql();
 
-    EXPECT_EQ(Questions(), (std::vector<QString>{"Would you like to overwrite parts?", "Would you like to overwrite orders?",
+    EXPECT_EQ(Questions(), (std::vector<QString>{"Would you like to overwrite parts?",
+                                                 "Would you like to overwrite orders?",
                                                  "Would you like to overwrite customers?"}))
         << "asked from the bottom of the list up";
     for (const ShownBox& box : dialogs.shown)
@@ -394,7 +402,8 @@ TEST_F(SendToMySql, AnEntryStaysListedWhenItsDropFails)
     EXPECT_EQ(description.rfind("DROP command denied to user", 0), 0u) << description;
     EXPECT_EQ(errors[0], ExpectedReport(description, kHandler, 144, ""))
         << "nothing was built before the DROP TABLE of the first table";
-    EXPECT_EQ(errors[1], ExpectedReport("Table 'people' already exists", kHandler, 210, "CREATE TABLE `people`(`id` INT);"));
+    EXPECT_EQ(errors[1],
+              ExpectedReport("Table 'people' already exists", kHandler, 210, "CREATE TABLE `people`(`id` INT);"));
     EXPECT_EQ(Texts(*form.List1), QStringList{"people"});
     EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM people"), (Rows{{"0"}}));
 }
@@ -418,8 +427,8 @@ TEST_F(SendToMySql, TablesGoFromTheBottomOfTheListUpAndTheProgressBarEndsEachAtO
     EXPECT_EQ(form.ProgressBar1->value(), 0);
     EXPECT_EQ(Texts(*form.List1), (QStringList{"a_empty", "b_one", "c_two"}));
     // Table ids follow the order of creation.
-    EXPECT_EQ(mysql.Query("SELECT NAME FROM information_schema.INNODB_SYS_TABLES WHERE NAME LIKE CONCAT(DATABASE(), '/%') "
-                          "ORDER BY TABLE_ID"),
+    EXPECT_EQ(mysql.Query("SELECT NAME FROM information_schema.INNODB_SYS_TABLES "
+                          "WHERE NAME LIKE CONCAT(DATABASE(), '/%') ORDER BY TABLE_ID"),
               (Rows{{mysql.name() + "/c_two"}, {mysql.name() + "/b_one"}, {mysql.name() + "/a_empty"}}));
     EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM a_empty"), (Rows{{"0"}}));
     EXPECT_EQ(mysql.Query("SELECT id FROM c_two ORDER BY id"), (Rows{{"1"}, {"2"}}));
