@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <chrono>
+#include <thread>
+
 namespace bramblecast::test {
 
 namespace {
@@ -196,6 +199,22 @@ std::vector<int> SendCommandTest::ReportedLines() const
     for (const QString& report : Errors())
         lines.push_back(line.match(report).captured(1).toInt());
     return lines;
+}
+
+std::string SendCommandTest::OtherMySqlConnections()
+{
+    std::string count;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        count = mysql.Query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                            "AND ID <> CONNECTION_ID()")
+                    .at(0)
+                    .at(0)
+                    .value();
+        if (count == "0")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return count;
 }
 
 std::string SendCommandTest::BoxesShown() const

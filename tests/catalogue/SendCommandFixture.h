@@ -71,6 +71,10 @@ protected:
     std::vector<QString> Questions() const { return dialogs.TextsOf(ShownBox::Kind::Question); }
     // The statement number of each error report, in order.
     std::vector<int> ReportedLines() const;
+    // The number of MySQL connections to the test's database besides the one asking,
+    // once the server has finished with those that were closed (it lets go of a closed
+    // connection a moment after the client).
+    std::string OtherMySqlConnections();
     // Every box shown, for failure messages.
     std::string BoxesShown() const;
 

@@ -475,10 +475,7 @@ TEST_F(SendToMySql, ClosingTheWindowMidCopyEndsTheCommandLeavesWholeCommittedRow
     EXPECT_EQ(ends.count(), 1);
     EXPECT_FALSE(form.Commands().Busy());
     EXPECT_TRUE(dialogs.shown.empty()) << BoxesShown();
-    EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
-                          "AND ID <> CONNECTION_ID()"),
-              (Rows{{"0"}}))
-        << "the command's MySQL connection was closed";
+    EXPECT_EQ(OtherMySqlConnections(), "0") << "the command's MySQL connection was closed";
     FirebirdProbe probe(firebird.path());
     EXPECT_EQ(probe.Query("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
                           "AND MON$SYSTEM_FLAG = 0"),
