@@ -11,6 +11,8 @@ using Firebird::IMessageMetadata;
 using Firebird::IStatus;
 
 constexpr unsigned kOctetsCharSet = 1;
+constexpr unsigned kUnicodeFssCharSet = 3;
+constexpr unsigned kUtf8CharSet = 4;
 constexpr unsigned kBlobChunk = 32768;
 
 struct Storage {
@@ -39,7 +41,8 @@ Slot DescribeSlot(IMessageMetadata* metadata, ThrowStatus* status, unsigned inde
     const int subType = metadata->getSubType(status, index);
     const int scale = metadata->getScale(status, index);
     const unsigned length = metadata->getLength(status, index);
-    const bool octets = (metadata->getCharSet(status, index) & 0xFF) == kOctetsCharSet;
+    const unsigned charSet = metadata->getCharSet(status, index) & 0xFF;
+    const bool octets = charSet == kOctetsCharSet;
 
     Field scratch;
     Field& f = field ? *field : scratch;
@@ -99,6 +102,10 @@ Slot DescribeSlot(IMessageMetadata* metadata, ThrowStatus* status, unsigned inde
         slot.kind = SlotKind::Char;
         slot.length = length;
         slot.octets = octets;
+        if (charSet == kUtf8CharSet)
+            slot.characters = length / 4;
+        else if (charSet == kUnicodeFssCharSet)
+            slot.characters = length / 3;
         f.Type = octets ? adBinary : adChar;
         f.DefinedSize = length;
         break;
@@ -178,6 +185,17 @@ void DecodeTime(ISC_TIME time, DateTimeParts& parts)
     parts.minute = static_cast<int>(minutes);
     parts.second = static_cast<int>(seconds);
     parts.nanosecond = static_cast<int>(fractions) * kNanosecondsPerFraction;
+}
+
+// The first `characters` characters of UTF-8 text: a CHAR(6) holding "café" is
+// "café  ", not "café" and the 18 blanks that fill the rest of its 24-byte buffer.
+std::string_view FirstCharacters(std::string_view utf8, unsigned characters)
+{
+    unsigned seen = 0;
+    for (std::size_t at = 0; at < utf8.size(); ++at)
+        if ((static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80 && seen++ == characters)
+            return utf8.substr(0, at);
+    return utf8;
 }
 
 }  // namespace
@@ -299,10 +317,13 @@ void DecodeRow(const MessageLayout& layout, const unsigned char* message, std::v
             value.SetDateTime(parts);
             break;
         }
-        case SlotKind::Char:
-            value.SetBytes(slot.octets ? Variant::Kind::Binary : Variant::Kind::Text)
-                .assign(reinterpret_cast<const char*>(data), slot.length);
+        case SlotKind::Char: {
+            std::string_view bytes(reinterpret_cast<const char*>(data), slot.length);
+            if (slot.characters != 0)
+                bytes = FirstCharacters(bytes, slot.characters);
+            value.SetBytes(slot.octets ? Variant::Kind::Binary : Variant::Kind::Text).assign(bytes);
             break;
+        }
         case SlotKind::VarChar:
             value.SetBytes(slot.octets ? Variant::Kind::Binary : Variant::Kind::Text)
                 .assign(reinterpret_cast<const char*>(data) + sizeof(ISC_USHORT), Load<ISC_USHORT>(data));

@@ -55,6 +55,9 @@ struct Slot {
     unsigned nullOffset = 0;
     // Bytes of a CHAR or VARCHAR (without the VARCHAR's length word).
     unsigned length = 0;
+    // Characters of a CHAR in UTF8 or UNICODE_FSS, whose buffer has room for the
+    // longest characters and is filled up with blanks beyond the value; 0 otherwise.
+    unsigned characters = 0;
     // Digits after the decimal point of a NUMERIC or DECIMAL.
     int fractionDigits = 0;
     // NUMERIC/DECIMAL, read and written as exact decimal text.

@@ -308,6 +308,19 @@ TEST_F(FirebirdSessionTest, CharactersAndBytesComeBackAsStored)
     EXPECT_EQ(rows.Fields(4).Value, Variant::Boolean(true));
 }
 
+TEST_F(FirebirdSessionTest, CharInAMultiByteCharacterSetKeepsItsDeclaredNumberOfCharacters)
+{
+    file.Execute("CREATE TABLE U (A CHAR(6) CHARACTER SET UTF8, B CHAR(2) CHARACTER SET UTF8, "
+                 "C CHAR(3) CHARACTER SET UNICODE_FSS, D CHAR(4) CHARACTER SET UTF8)");
+    file.Execute("INSERT INTO U VALUES ('caf\xC3\xA9', '\xF0\x9F\x98\x80\xF0\x9F\x98\x80', '\xC3\xA9', '')");
+    RecordSet rows = Read("SELECT * FROM U");
+    EXPECT_EQ(rows.Fields(0).Value, Variant::Text("caf\xC3\xA9  "));
+    EXPECT_EQ(rows.Fields(1).Value, Variant::Text("\xF0\x9F\x98\x80\xF0\x9F\x98\x80"));
+    EXPECT_EQ(rows.Fields(2).Value, Variant::Text("\xC3\xA9  "));
+    EXPECT_EQ(rows.Fields(3).Value, Variant::Text("    "));
+    EXPECT_EQ(rows.Fields(0).DefinedSize, 24) << "the size stays the bytes the column can take";
+}
+
 TEST_F(FirebirdSessionTest, FloatingPointValuesReadBackBitForBit)
 {
     const double doubles[] = {0.1, -1.0 / 3, std::numeric_limits<double>::max(),
