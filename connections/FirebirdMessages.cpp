@@ -13,6 +13,32 @@ using Firebird::IStatus;
 constexpr unsigned kOctetsCharSet = 1;
 constexpr unsigned kUnicodeFssCharSet = 3;
 constexpr unsigned kUtf8CharSet = 4;
+
+// Text in these character sets is read as it is stored: NONE and OCTETS are bytes
+// without a character set, and the other two are UTF-8 already.
+bool StoredAsUtf8OrBytes(unsigned charSet)
+{
+    return charSet == 0 || charSet == kOctetsCharSet || charSet == kUnicodeFssCharSet || charSet == kUtf8CharSet;
+}
+
+// Bytes per character of the character sets whose characters take more than one.
+unsigned BytesPerCharacter(unsigned charSet)
+{
+    switch (charSet) {
+    case 5:   // SJIS_0208
+    case 6:   // EUCJ_0208
+    case 44:  // KSC_5601
+    case 56:  // BIG_5
+    case 57:  // GB_2312
+    case 67:  // GBK
+    case 68:  // CP943C
+        return 2;
+    case 69:  // GB18030
+        return 4;
+    default:
+        return 1;
+    }
+}
 constexpr unsigned kBlobChunk = 32768;
 
 struct Storage {
@@ -119,6 +145,8 @@ Slot DescribeSlot(IMessageMetadata* metadata, ThrowStatus* status, unsigned inde
     case SQL_BLOB:
         slot.kind = SlotKind::Blob;
         slot.textBlob = subType == 1;
+        if (slot.textBlob && !StoredAsUtf8OrBytes(charSet))
+            slot.blobCharSet = charSet;
         f.Type = slot.textBlob ? adLongVarChar : adLongVarBinary;
         f.DefinedSize = 2147483647;
         break;
@@ -214,6 +242,27 @@ MessageLayout DescribeColumns(IMessageMetadata* metadata, ThrowStatus* status, s
     return layout;
 }
 
+Owned<IMessageMetadata> OutputMetadata(Firebird::IStatement* statement, ThrowStatus* status)
+{
+    Owned<IMessageMetadata> declared(statement->getOutputMetadata(status));
+    const unsigned count = declared->getCount(status);
+    Owned<Firebird::IMetadataBuilder> builder;
+    for (unsigned i = 0; i < count; ++i) {
+        const unsigned type = declared->getType(status, i) & ~1u;
+        const unsigned charSet = declared->getCharSet(status, i) & 0xFF;
+        if ((type != SQL_TEXT && type != SQL_VARYING) || StoredAsUtf8OrBytes(charSet))
+            continue;
+        if (!builder)
+            builder = Owned<Firebird::IMetadataBuilder>(declared->getBuilder(status));
+        const unsigned characters = declared->getLength(status, i) / BytesPerCharacter(charSet);
+        builder->setCharSet(status, i, kUtf8CharSet);
+        builder->setLength(status, i, std::min(characters * 4, type == SQL_TEXT ? 32767u : 32765u));
+    }
+    if (!builder)
+        return declared;
+    return Owned<IMessageMetadata>(builder->getMetadata(status));
+}
+
 Owned<IMessageMetadata> ParameterMetadata(Firebird::IStatement* statement, ThrowStatus* status)
 {
     Owned<IMessageMetadata> declared(statement->getInputMetadata(status));
@@ -246,12 +295,19 @@ MessageLayout DescribeParameters(IMessageMetadata* metadata, ThrowStatus* status
     return layout;
 }
 
-void BlobReader::read(const ISC_QUAD& id, std::string& out)
+void BlobReader::read(const ISC_QUAD& id, std::string& out, unsigned charSet)
 {
     out.clear();
     ISC_QUAD blobId = id;
     ThrowStatus* status = status_.get();
-    Owned<Firebird::IBlob> blob(attachment_->openBlob(status, transaction_, &blobId, 0, nullptr));
+    // A text blob in another character set is converted by the engine's own blob filter.
+    const unsigned char convert[] = {isc_bpb_version1,
+                                     isc_bpb_source_type, 1, 1,
+                                     isc_bpb_source_interp, 1, static_cast<unsigned char>(charSet),
+                                     isc_bpb_target_type, 1, 1,
+                                     isc_bpb_target_interp, 1, static_cast<unsigned char>(kUtf8CharSet)};
+    Owned<Firebird::IBlob> blob(charSet ? attachment_->openBlob(status, transaction_, &blobId, sizeof convert, convert)
+                                        : attachment_->openBlob(status, transaction_, &blobId, 0, nullptr));
     for (;;) {
         const std::size_t used = out.size();
         out.resize(used + kBlobChunk);
@@ -329,7 +385,8 @@ void DecodeRow(const MessageLayout& layout, const unsigned char* message, std::v
                 .assign(reinterpret_cast<const char*>(data) + sizeof(ISC_USHORT), Load<ISC_USHORT>(data));
             break;
         case SlotKind::Blob:
-            blobs.read(Load<ISC_QUAD>(data), value.SetBytes(slot.textBlob ? Variant::Kind::Text : Variant::Kind::Binary));
+            blobs.read(Load<ISC_QUAD>(data), value.SetBytes(slot.textBlob ? Variant::Kind::Text : Variant::Kind::Binary),
+                       slot.blobCharSet);
             break;
         case SlotKind::Boolean:
             value.SetBoolean(*data != 0);

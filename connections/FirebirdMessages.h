@@ -65,12 +65,21 @@ struct Slot {
     // Character set OCTETS: bytes rather than text.
     bool octets = false;
     bool textBlob = false;
+    // The character set a text blob is stored in, when its bytes are read as UTF-8
+    // (0: read as stored).
+    unsigned blobCharSet = 0;
 };
 
 struct MessageLayout {
     std::vector<Slot> slots;
     unsigned length = 0;
 };
+
+// The output message of a statement as this layer reads it: text columns stored in a
+// character set other than NONE, OCTETS, UNICODE_FSS or UTF8 come as UTF-8, converted
+// by the engine, so their text reaches the other side as what it says rather than as
+// bytes of a character set nobody there knows.
+Owned<Firebird::IMessageMetadata> OutputMetadata(Firebird::IStatement* statement, ThrowStatus* status);
 
 // The columns of a result: their Field description (type code, sizes, alias) and
 // their places in the row message. A column type this layer cannot read throws.
@@ -90,8 +99,9 @@ public:
         attachment_ = attachment;
         transaction_ = transaction;
     }
-    // Replaces `out` with the blob's bytes, keeping the string's capacity.
-    void read(const ISC_QUAD& id, std::string& out);
+    // Replaces `out` with the blob's bytes, keeping the string's capacity; a text blob
+    // stored in `charSet` (not 0) is read converted to UTF-8.
+    void read(const ISC_QUAD& id, std::string& out, unsigned charSet = 0);
 
 private:
     Firebird::IAttachment* attachment_ = nullptr;

@@ -189,7 +189,7 @@ public:
                                                            IStatement::PREPARE_PREFETCH_METADATA));
         if (!(statement_->getFlags(status) & IStatement::FLAG_HAS_CURSOR))
             throw DataAccessError("The row source is not a query that returns rows: " + std::string(source));
-        metadata_ = Owned<IMessageMetadata>(statement_->getOutputMetadata(status));
+        metadata_ = OutputMetadata(statement_.get(), status);
         layout_ = DescribeColumns(metadata_.get(), status, fields_);
         buffer_.assign(layout_.length, 0);
         blobs_.bind(attachment, transaction);
@@ -254,7 +254,7 @@ private:
             // once; in the same snapshot the second reading sees the same rows.
             return countByReading(transaction);
         }
-        Owned<IMessageMetadata> metadata(statement->getOutputMetadata(status));
+        Owned<IMessageMetadata> metadata(OutputMetadata(statement.get(), status));
         std::vector<Field> fields;
         MessageLayout layout = DescribeColumns(metadata.get(), status, fields);
         std::vector<unsigned char> message(layout.length, 0);
@@ -385,7 +385,7 @@ private:
             ClearParameters(layout_, input_.data());
             blobBytes_.resize(layout_.slots.size());
 
-            Owned<IMessageMetadata> output(statement_->getOutputMetadata(status));
+            Owned<IMessageMetadata> output(OutputMetadata(statement_.get(), status));
             if (output->getCount(status) > 0) {
                 output_.assign(output->getMessageLength(status), 0);
                 outputMetadata_ = std::move(output);
@@ -474,7 +474,7 @@ public:
             if (statement->getFlags(status) & IStatement::FLAG_HAS_CURSOR) {
                 rows = readAll(statement.get(), transaction);
             } else {
-                Owned<IMessageMetadata> output(statement->getOutputMetadata(status));
+                Owned<IMessageMetadata> output(OutputMetadata(statement.get(), status));
                 if (output->getCount(status) > 0) {
                     auto cursor = std::make_unique<MemoryCursor>(state_);
                     MessageLayout layout = DescribeColumns(output.get(), status, cursor->fields());
@@ -593,7 +593,7 @@ private:
     {
         ThrowStatus* status = status_.get();
         auto cursor = std::make_unique<MemoryCursor>(state_);
-        Owned<IMessageMetadata> metadata(statement->getOutputMetadata(status));
+        Owned<IMessageMetadata> metadata(OutputMetadata(statement, status));
         MessageLayout layout = DescribeColumns(metadata.get(), status, cursor->fields());
         std::vector<unsigned char> message(layout.length, 0);
         BlobReader blobs;

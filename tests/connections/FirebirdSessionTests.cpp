@@ -321,6 +321,22 @@ TEST_F(FirebirdSessionTest, CharInAMultiByteCharacterSetKeepsItsDeclaredNumberOf
     EXPECT_EQ(rows.Fields(0).DefinedSize, 24) << "the size stays the bytes the column can take";
 }
 
+TEST_F(FirebirdSessionTest, TextInOtherCharacterSetsIsReadAsUtf8)
+{
+    file.Execute("CREATE TABLE L (A VARCHAR(10) CHARACTER SET ISO8859_1, B CHAR(5) CHARACTER SET WIN1252, "
+                 "C BLOB SUB_TYPE TEXT CHARACTER SET ISO8859_1, D VARCHAR(4) CHARACTER SET SJIS_0208, "
+                 "E VARCHAR(3) CHARACTER SET NONE)");
+    file.Execute("INSERT INTO L VALUES (_ISO8859_1 'caf\xE9', _WIN1252 '\x80 \xE9', _ISO8859_1 'd\xE9j\xE0 vu', "
+                 "_SJIS_0208 '\x82\xA0', 'a\xE9')");
+    RecordSet rows = Read("SELECT * FROM L");
+    EXPECT_EQ(rows.Fields(0).Value, Variant::Text("caf\xC3\xA9"));
+    EXPECT_EQ(rows.Fields(1).Value, Variant::Text("\xE2\x82\xAC \xC3\xA9  ")) << "the euro sign of WIN1252, padded to 5";
+    EXPECT_EQ(rows.Fields(2).Value, Variant::Text("d\xC3\xA9j\xC3\xA0 vu"));
+    EXPECT_EQ(rows.Fields(3).Value, Variant::Text("\xE3\x81\x82")) << "hiragana a";
+    EXPECT_EQ(rows.Fields(4).Value, Variant::Text("a\xE9")) << "NONE stays bytes";
+    EXPECT_GE(rows.Fields(0).DefinedSize, 40) << "room for the value as UTF-8";
+}
+
 TEST_F(FirebirdSessionTest, FloatingPointValuesReadBackBitForBit)
 {
     const double doubles[] = {0.1, -1.0 / 3, std::numeric_limits<double>::max(),
