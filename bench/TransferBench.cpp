@@ -23,6 +23,7 @@
 #include "FirebirdTablePlan.h"
 #include "Form2.h"
 #include "MySqlTablePlan.h"
+#include "Opening.h"
 #include "SqlNames.h"
 #include "TableList.h"
 
@@ -234,6 +235,13 @@ int Copy(int argc, char** argv, const std::string& direction, const Arguments& a
     source.setCurrentRow(0);
     source.item(0)->setSelected(true);
     QPushButton& send = toFirebird ? *window.PushButton3 : *window.PushButton4;
+
+    // The program tests both connections at start-up, before any command can run; the
+    // first Firebird attachment of a process also loads the engine.
+    if (OpenMySQLConnection(Login(args)) != kSuccess || OpenFireBirdConnection(Login(args)) != kSuccess) {
+        std::fprintf(stderr, "the connections do not open\n");
+        return 1;
+    }
 
     const long baseline = CurrentRssKiB();
     const auto start = Clock::now();

@@ -11,7 +11,6 @@ using Firebird::IMessageMetadata;
 using Firebird::IStatus;
 
 constexpr unsigned kOctetsCharSet = 1;
-constexpr unsigned kBlobChunk = 32768;
 
 struct Storage {
     int definedSize;
@@ -234,12 +233,14 @@ void BlobReader::read(const ISC_QUAD& id, std::string& out)
     ISC_QUAD blobId = id;
     ThrowStatus* status = status_.get();
     Owned<Firebird::IBlob> blob(attachment_->openBlob(status, transaction_, &blobId, 0, nullptr));
+    // Segments land in a chunk of their own: growing `out` by a whole chunk before each
+    // read would clear 32 KB for every value, most of them short.
+    if (!chunk_)
+        chunk_ = std::make_unique<char[]>(kBlobChunk);
     for (;;) {
-        const std::size_t used = out.size();
-        out.resize(used + kBlobChunk);
         unsigned got = 0;
-        const int result = blob->getSegment(status, kBlobChunk, out.data() + used, &got);
-        out.resize(used + got);
+        const int result = blob->getSegment(status, kBlobChunk, chunk_.get(), &got);
+        out.append(chunk_.get(), got);
         if (result == IStatus::RESULT_NO_DATA)
             break;
     }

@@ -8,11 +8,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace bramblecast::detail::firebird {
+
+// Blobs are read and written in segments of at most this many bytes.
+constexpr unsigned kBlobChunk = 32768;
 
 // Firebird keeps times in units of 1/10000 s.
 constexpr int kNanosecondsPerFraction = 100000;
@@ -94,6 +98,7 @@ private:
     Firebird::IAttachment* attachment_ = nullptr;
     Firebird::ITransaction* transaction_ = nullptr;
     Status status_;
+    std::unique_ptr<char[]> chunk_;
 };
 
 // Loads every value of one row message into the fields' values, reusing their buffers.

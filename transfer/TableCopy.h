@@ -45,8 +45,10 @@ CopyTotals CopyRowsToFirebird(RecordSet& source, Connection& target, const Fireb
 // Firebird to MySQL: multi-row INSERT statements of up to kRowsPerGroup rows. A group
 // runs after a savepoint; when the server refuses it, the group is undone to the
 // savepoint and its rows are sent one statement each, to find, report and skip
-// exactly the refused ones. A target table whose engine cannot roll back gets one
-// statement per row from the start, since an undone group would leave rows behind.
+// exactly the refused ones. The server runs one group while the next is read and
+// built, so reading the source and writing the target overlap. A target table whose
+// engine cannot roll back gets one statement per row from the start, since an undone
+// group would leave rows behind.
 inline constexpr int kRowsPerGroup = 1000;
 inline constexpr std::size_t kBytesPerGroup = 1 << 20;
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace bramblecast {
 namespace {
@@ -345,6 +346,33 @@ TEST_F(FirebirdSessionTest, BlobsAreReadWholeAsTextOrBytes)
     EXPECT_EQ(RoundTrip("BLOB", Variant::Binary(AllByteValues(300))), Variant::Binary(AllByteValues(300)));
     EXPECT_EQ(RoundTrip("BLOB SUB_TYPE TEXT CHARACTER SET UTF8", Variant::Text("\xF0\x9F\x98\x80")),
               Variant::Text("\xF0\x9F\x98\x80"));
+
+    // One row set reuses its buffers from row to row: a short value after a long one
+    // keeps nothing of it.
+    connection.Execute("CREATE TABLE SIZES (N INTEGER, B BLOB SUB_TYPE TEXT)");
+    const std::vector<std::optional<std::string>> sizes = {longText, "abc", "", std::nullopt, longText.substr(0, 40000)};
+    Command insert(connection, "INSERT INTO SIZES VALUES (?, ?)");
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        insert.SetParameter(0, Variant::Integer(static_cast<std::int64_t>(i)));
+        insert.SetParameter(1, sizes[i] ? Variant::Text(*sizes[i]) : Variant());
+        insert.Execute();
+    }
+    RecordSet rows = Read("SELECT B FROM SIZES ORDER BY N");
+    for (std::size_t i = 0; i < sizes.size(); ++i, rows.MoveNext()) {
+        ASSERT_FALSE(rows.Eof());
+        EXPECT_EQ(rows.Fields(0).Value, sizes[i] ? Variant::Text(*sizes[i]) : Variant()) << "row " << i;
+    }
+}
+
+TEST_F(FirebirdSessionTest, AStatementForTheBackgroundRunsAtOnceAndThrowsItsOwnFailure)
+{
+    connection.Execute("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)");
+    connection.StartExecute("INSERT INTO T VALUES (1)");
+    connection.FinishExecute();
+    EXPECT_NE(ErrorOf([&] { connection.StartExecute("INSERT INTO T VALUES (1)"); }).find("violation of PRIMARY"),
+              std::string::npos);
+    EXPECT_NO_THROW(connection.FinishExecute());
+    EXPECT_EQ(ValueOf("SELECT COUNT(*) FROM T"), Variant::Integer(1));
 }
 
 
