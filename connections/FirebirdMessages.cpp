@@ -251,7 +251,7 @@ void BlobReader::read(const ISC_QUAD& id, std::string& out)
 void DecodeRow(const MessageLayout& layout, const unsigned char* message, std::vector<Field>& fields,
                BlobReader& blobs)
 {
-    const std::size_t count = layout.slots.size();
+    const std::size_t count = fields.size();
     for (std::size_t i = 0; i < count; ++i) {
         const Slot& slot = layout.slots[i];
         Variant& value = fields[i].Value;
@@ -308,9 +308,20 @@ void DecodeRow(const MessageLayout& layout, const unsigned char* message, std::v
             value.SetBytes(slot.octets ? Variant::Kind::Binary : Variant::Kind::Text)
                 .assign(reinterpret_cast<const char*>(data) + sizeof(ISC_USHORT), Load<ISC_USHORT>(data));
             break;
-        case SlotKind::Blob:
-            blobs.read(Load<ISC_QUAD>(data), value.SetBytes(slot.textBlob ? Variant::Kind::Text : Variant::Kind::Binary));
+        case SlotKind::Blob: {
+            std::string& bytes = value.SetBytes(slot.textBlob ? Variant::Kind::Text : Variant::Kind::Binary);
+            if (slot.inlineSlot >= 0) {
+                const Slot& shortForm = layout.slots[static_cast<std::size_t>(slot.inlineSlot)];
+                if (Load<std::int16_t>(message + shortForm.nullOffset) == 0) {
+                    const unsigned char* inlineData = message + shortForm.offset;
+                    bytes.assign(reinterpret_cast<const char*>(inlineData) + sizeof(ISC_USHORT),
+                                 Load<ISC_USHORT>(inlineData));
+                    break;
+                }
+            }
+            blobs.read(Load<ISC_QUAD>(data), bytes);
             break;
+        }
         case SlotKind::Boolean:
             value.SetBoolean(*data != 0);
             break;

@@ -66,6 +66,9 @@ struct Slot {
     // Character set OCTETS: bytes rather than text.
     bool octets = false;
     bool textBlob = false;
+    // A blob whose value also comes inline when it is short: the index of that
+    // VARCHAR slot, which is NULL when the value is too long to come that way.
+    int inlineSlot = -1;
 };
 
 struct MessageLayout {
@@ -102,6 +105,7 @@ private:
 };
 
 // Loads every value of one row message into the fields' values, reusing their buffers.
+// Slots beyond the fields are only read through a blob's inlineSlot.
 void DecodeRow(const MessageLayout& layout, const unsigned char* message, std::vector<Field>& fields,
                BlobReader& blobs);
 

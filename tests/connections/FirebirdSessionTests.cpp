@@ -364,6 +364,76 @@ TEST_F(FirebirdSessionTest, BlobsAreReadWholeAsTextOrBytes)
     }
 }
 
+TEST_F(FirebirdSessionTest, ShortAndLongBlobsOfEveryKindComeBackAsStoredInTheSourcesOrder)
+{
+    // Short blobs are read inline and long ones through their handles; both must give
+    // the stored bytes, whatever the blob's character set, on either side of the limit.
+    connection.Execute("CREATE TABLE B (N INTEGER, U BLOB SUB_TYPE TEXT CHARACTER SET UTF8, "
+                       "W BLOB SUB_TYPE TEXT CHARACTER SET WIN1251, O BLOB SUB_TYPE BINARY, \"odd \"\"name\"\"\" BLOB)");
+    const std::vector<std::optional<std::size_t>> sizes = {0, 1, 7999, 8000, 8001, 100000, std::nullopt};
+    // Bytes each column's character set accepts: UTF-8 text, Cyrillic letters, anything.
+    auto bytesOf = [](std::size_t size, int column) {
+        std::string bytes;
+        if (column == 1) {
+            for (std::size_t i = 0; i + 1 < size; i += 2)
+                bytes += "\xC3\xA9";
+            if (size % 2)
+                bytes += 'a';
+        } else if (column == 2) {
+            for (std::size_t i = 0; i < size; ++i)
+                bytes.push_back(static_cast<char>(0xC0 + i % 64));
+        } else {
+            bytes = AllByteValues(static_cast<int>(size / 256 + 1)).substr(static_cast<std::size_t>(column), size);
+        }
+        return bytes;
+    };
+    Command insert(connection, "INSERT INTO B VALUES (?, ?, ?, ?, ?)");
+    for (std::size_t row = 0; row < sizes.size(); ++row) {
+        insert.SetParameter(0, Variant::Integer(static_cast<std::int64_t>(row)));
+        for (int column = 1; column <= 4; ++column)
+            insert.SetParameter(column, sizes[row] ? Variant::Binary(bytesOf(*sizes[row], column)) : Variant());
+        insert.Execute();
+    }
+
+    auto expectRows = [&](const std::string& source, bool descending) {
+        SCOPED_TRACE(source);
+        RecordSet rows = Read(source);
+        ASSERT_EQ(rows.RecordCount(), static_cast<std::int64_t>(sizes.size()));
+        for (std::size_t i = 0; i < sizes.size(); ++i, rows.MoveNext()) {
+            ASSERT_FALSE(rows.Eof());
+            const std::size_t row = descending ? sizes.size() - 1 - i : i;
+            ASSERT_EQ(rows.Fields(0).Value, Variant::Integer(static_cast<std::int64_t>(row))) << "order kept";
+            for (int column = 1; column <= 4; ++column) {
+                const Variant& value = rows.Fields(column).Value;
+                if (!sizes[row]) {
+                    EXPECT_TRUE(value.IsNull()) << "row " << row << " column " << column;
+                    continue;
+                }
+                EXPECT_EQ(value.Bytes(), bytesOf(*sizes[row], column)) << "row " << row << " column " << column;
+                EXPECT_EQ(value.kind(), column <= 2 ? Variant::Kind::Text : Variant::Kind::Binary);
+            }
+        }
+        EXPECT_TRUE(rows.Eof());
+    };
+    expectRows("SELECT * FROM B ORDER BY N DESC", true);
+    // Two columns of one name cannot stand in a derived table: read as it is.
+    expectRows("SELECT B.*, B.N FROM B ORDER BY 1", false);
+
+    // Over a connection with a character set of its own, text is converted as before.
+    test::ScratchFirebirdFile other;
+    other.Execute("CREATE TABLE W (T BLOB SUB_TYPE TEXT CHARACTER SET WIN1251)");
+    other.Execute("INSERT INTO W VALUES (x'E9FF')");
+    std::string utf8 = FireBirdConnectionString(other.Login());
+    const std::size_t charset = utf8.find("CHARSET=NONE");
+    ASSERT_NE(charset, std::string::npos) << utf8;
+    utf8.replace(charset, 12, "CHARSET=UTF8");
+    Connection converting;
+    converting.Open(utf8);
+    RecordSet converted;
+    converted.Open("SELECT T FROM W", converting);
+    EXPECT_EQ(converted.Fields(0).Value, Variant::Text("\xD0\xB9\xD1\x8F"));
+}
+
 TEST_F(FirebirdSessionTest, AStatementForTheBackgroundRunsAtOnceAndThrowsItsOwnFailure)
 {
     connection.Execute("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)");
