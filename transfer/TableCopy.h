@@ -7,7 +7,9 @@
 // Rows go to the target inside transactions that commit every kRowsPerCommit rows and
 // at the end, so a copy that is cut short (the window closed, the program ended)
 // leaves only whole rows behind. The source streams; memory does not grow with the
-// table.
+// table. A commit waits for the target's disk (Firebird writes every changed page
+// through at once when forced writes are on), so commits are not made more often
+// than that.
 
 #include "DataAccess.h"
 #include "FirebirdTablePlan.h"
@@ -19,7 +21,7 @@
 
 namespace bramblecast {
 
-inline constexpr std::int64_t kRowsPerCommit = 20000;
+inline constexpr std::int64_t kRowsPerCommit = 100000;
 
 struct CopyEvents {
     // Before each row is written: its 0-based index and the row set's record count.
