@@ -243,16 +243,22 @@ public:
 private:
     // Reading a blob through its own handle costs several calls into the engine for
     // every value, most of the time of a table with a short text blob in each row. So
-    // the rows are read through a query that also brings each short text or binary
-    // blob inline, as the bytes it holds; only longer values are read as blobs. A
-    // source that cannot stand as a derived table is read as it is.
+    // the rows are read through a query that also brings each short blob inline, as
+    // the bytes it holds; only longer values are read as blobs. That is done for the
+    // blobs whose bytes a cast passes through untouched: binary ones and text in
+    // character set NONE or OCTETS. Text in another character set is checked by the
+    // engine when cast, and one stored before the engine checked would fail the whole
+    // read. A source that cannot stand as a derived table is read as it is.
     void inlineShortBlobs(std::string_view source, ITransaction* transaction)
     {
         ThrowStatus* status = status_.get();
         std::vector<unsigned> blobColumns;
         for (unsigned i = 0; i < layout_.slots.size(); ++i) {
+            if (layout_.slots[i].kind != SlotKind::Blob)
+                continue;
             const int subType = metadata_->getSubType(status, i);
-            if (layout_.slots[i].kind == SlotKind::Blob && (subType == 0 || subType == 1))
+            const unsigned charSet = metadata_->getCharSet(status, i) & 0xFF;
+            if (subType == 0 || (subType == 1 && (charSet == kNoCharSet || charSet == kOctetsCharSet)))
                 blobColumns.push_back(i);
         }
         if (blobColumns.empty() || blobColumns.size() > kInlineBytesPerRow / kShortestInlineBlob)
@@ -314,6 +320,8 @@ private:
         return quoted;
     }
 
+    static constexpr unsigned kNoCharSet = 0;
+    static constexpr unsigned kOctetsCharSet = 1;
     // The longest value brought inline, and the room for inline values in one row.
     static constexpr unsigned kLongestInlineBlob = 8000;
     static constexpr unsigned kInlineBytesPerRow = 32000;

@@ -369,9 +369,10 @@ TEST_F(FirebirdSessionTest, ShortAndLongBlobsOfEveryKindComeBackAsStoredInTheSou
     // Short blobs are read inline and long ones through their handles; both must give
     // the stored bytes, whatever the blob's character set, on either side of the limit.
     connection.Execute("CREATE TABLE B (N INTEGER, U BLOB SUB_TYPE TEXT CHARACTER SET UTF8, "
-                       "W BLOB SUB_TYPE TEXT CHARACTER SET WIN1251, O BLOB SUB_TYPE BINARY, \"odd \"\"name\"\"\" BLOB)");
+                       "T BLOB SUB_TYPE TEXT, O BLOB SUB_TYPE BINARY, "
+                       "\"odd \"\"name\"\"\" BLOB SUB_TYPE TEXT CHARACTER SET OCTETS)");
     const std::vector<std::optional<std::size_t>> sizes = {0, 1, 7999, 8000, 8001, 100000, std::nullopt};
-    // Bytes each column's character set accepts: UTF-8 text, Cyrillic letters, anything.
+    // Bytes each column's character set accepts: UTF-8 text, or anything.
     auto bytesOf = [](std::size_t size, int column) {
         std::string bytes;
         if (column == 1) {
@@ -379,9 +380,6 @@ TEST_F(FirebirdSessionTest, ShortAndLongBlobsOfEveryKindComeBackAsStoredInTheSou
                 bytes += "\xC3\xA9";
             if (size % 2)
                 bytes += 'a';
-        } else if (column == 2) {
-            for (std::size_t i = 0; i < size; ++i)
-                bytes.push_back(static_cast<char>(0xC0 + i % 64));
         } else {
             bytes = AllByteValues(static_cast<int>(size / 256 + 1)).substr(static_cast<std::size_t>(column), size);
         }
@@ -410,7 +408,7 @@ TEST_F(FirebirdSessionTest, ShortAndLongBlobsOfEveryKindComeBackAsStoredInTheSou
                     continue;
                 }
                 EXPECT_EQ(value.Bytes(), bytesOf(*sizes[row], column)) << "row " << row << " column " << column;
-                EXPECT_EQ(value.kind(), column <= 2 ? Variant::Kind::Text : Variant::Kind::Binary);
+                EXPECT_EQ(value.kind(), column == 3 ? Variant::Kind::Binary : Variant::Kind::Text);
             }
         }
         EXPECT_TRUE(rows.Eof());
