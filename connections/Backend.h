@@ -51,6 +51,10 @@ public:
     virtual Engine engine() const = 0;
     // nullptr when the statement yields no rows; otherwise every row held in memory.
     virtual std::unique_ptr<Cursor> execute(const std::string& statement) = 0;
+    // A statement that yields no rows, run in the background where the engine allows;
+    // the base runs it at once.
+    virtual void startExecute(const std::string& statement) { execute(statement); }
+    virtual void finishExecute() {}
     // Counts and streams inside one consistent snapshot.
     virtual std::unique_ptr<Cursor> openRowSource(const std::string& source) = 0;
     virtual std::unique_ptr<Cursor> tablesSchema() = 0;

@@ -132,6 +132,9 @@ RecordSet Connection::Execute(const std::string& statement)
     return RecordSet(session().execute(statement));
 }
 
+void Connection::StartExecute(const std::string& statement) { session().startExecute(statement); }
+void Connection::FinishExecute() { session().finishExecute(); }
+
 RecordSet Connection::OpenSchema(int schema)
 {
     if (schema != adSchemaTables)

@@ -156,6 +156,16 @@ public:
     // whose rows are held in memory; any other statement returns a closed row set.
     RecordSet Execute(const std::string& statement);
 
+    // Runs one statement that yields no rows in the background: MySQL sends it and
+    // returns at once, so the caller can prepare the next statement while the server
+    // works. FinishExecute waits for it and throws what Execute would have thrown.
+    // Only one runs at a time; every other call on the connection first waits for it,
+    // and throws its failure instead of doing its own work, except RollbackTrans and
+    // Close, which drop its result. Firebird runs the statement at once, so there
+    // StartExecute throws the failure itself.
+    void StartExecute(const std::string& statement);
+    void FinishExecute();
+
     // adSchemaTables: one row per table, view and system table, column "TABLE_NAME"
     // holding the bare name.
     RecordSet OpenSchema(int schema);

@@ -39,7 +39,6 @@ unsigned BytesPerCharacter(unsigned charSet)
         return 1;
     }
 }
-constexpr unsigned kBlobChunk = 32768;
 
 struct Storage {
     int definedSize;
@@ -308,12 +307,14 @@ void BlobReader::read(const ISC_QUAD& id, std::string& out, unsigned charSet)
                                      isc_bpb_target_interp, 1, static_cast<unsigned char>(kUtf8CharSet)};
     Owned<Firebird::IBlob> blob(charSet ? attachment_->openBlob(status, transaction_, &blobId, sizeof convert, convert)
                                         : attachment_->openBlob(status, transaction_, &blobId, 0, nullptr));
+    // Segments land in a chunk of their own: growing `out` by a whole chunk before each
+    // read would clear 32 KB for every value, most of them short.
+    if (!chunk_)
+        chunk_ = std::make_unique<char[]>(kBlobChunk);
     for (;;) {
-        const std::size_t used = out.size();
-        out.resize(used + kBlobChunk);
         unsigned got = 0;
-        const int result = blob->getSegment(status, kBlobChunk, out.data() + used, &got);
-        out.resize(used + got);
+        const int result = blob->getSegment(status, kBlobChunk, chunk_.get(), &got);
+        out.append(chunk_.get(), got);
         if (result == IStatus::RESULT_NO_DATA)
             break;
     }
@@ -324,7 +325,7 @@ void BlobReader::read(const ISC_QUAD& id, std::string& out, unsigned charSet)
 void DecodeRow(const MessageLayout& layout, const unsigned char* message, std::vector<Field>& fields,
                BlobReader& blobs)
 {
-    const std::size_t count = layout.slots.size();
+    const std::size_t count = fields.size();
     for (std::size_t i = 0; i < count; ++i) {
         const Slot& slot = layout.slots[i];
         Variant& value = fields[i].Value;
@@ -384,10 +385,20 @@ void DecodeRow(const MessageLayout& layout, const unsigned char* message, std::v
             value.SetBytes(slot.octets ? Variant::Kind::Binary : Variant::Kind::Text)
                 .assign(reinterpret_cast<const char*>(data) + sizeof(ISC_USHORT), Load<ISC_USHORT>(data));
             break;
-        case SlotKind::Blob:
-            blobs.read(Load<ISC_QUAD>(data), value.SetBytes(slot.textBlob ? Variant::Kind::Text : Variant::Kind::Binary),
-                       slot.blobCharSet);
+        case SlotKind::Blob: {
+            std::string& bytes = value.SetBytes(slot.textBlob ? Variant::Kind::Text : Variant::Kind::Binary);
+            if (slot.inlineSlot >= 0) {
+                const Slot& shortForm = layout.slots[static_cast<std::size_t>(slot.inlineSlot)];
+                if (Load<std::int16_t>(message + shortForm.nullOffset) == 0) {
+                    const unsigned char* inlineData = message + shortForm.offset;
+                    bytes.assign(reinterpret_cast<const char*>(inlineData) + sizeof(ISC_USHORT),
+                                 Load<ISC_USHORT>(inlineData));
+                    break;
+                }
+            }
+            blobs.read(Load<ISC_QUAD>(data), bytes, slot.blobCharSet);
             break;
+        }
         case SlotKind::Boolean:
             value.SetBoolean(*data != 0);
             break;

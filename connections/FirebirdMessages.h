@@ -8,11 +8,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace bramblecast::detail::firebird {
+
+// Blobs are read and written in segments of at most this many bytes.
+constexpr unsigned kBlobChunk = 32768;
 
 // Firebird keeps times in units of 1/10000 s.
 constexpr int kNanosecondsPerFraction = 100000;
@@ -68,6 +72,9 @@ struct Slot {
     // The character set a text blob is stored in, when its bytes are read as UTF-8
     // (0: read as stored).
     unsigned blobCharSet = 0;
+    // A blob whose value also comes inline when it is short: the index of that
+    // VARCHAR slot, which is NULL when the value is too long to come that way.
+    int inlineSlot = -1;
 };
 
 struct MessageLayout {
@@ -107,9 +114,11 @@ private:
     Firebird::IAttachment* attachment_ = nullptr;
     Firebird::ITransaction* transaction_ = nullptr;
     Status status_;
+    std::unique_ptr<char[]> chunk_;
 };
 
 // Loads every value of one row message into the fields' values, reusing their buffers.
+// Slots beyond the fields are only read through a blob's inlineSlot.
 void DecodeRow(const MessageLayout& layout, const unsigned char* message, std::vector<Field>& fields,
                BlobReader& blobs);
 

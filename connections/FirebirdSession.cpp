@@ -3,6 +3,7 @@
 #include "FirebirdMessages.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace bramblecast::detail {
@@ -43,6 +44,8 @@ struct AttachmentState {
     std::vector<Resource*> resources;
     std::vector<unsigned char> writeTransaction;
     std::vector<unsigned char> snapshotTransaction;
+    // Character set NONE: text comes as the bytes stored, blobs included.
+    bool bytesAsStored = false;
 
     bool isOpen() const { return static_cast<bool>(attachment); }
 
@@ -191,6 +194,8 @@ public:
             throw DataAccessError("The row source is not a query that returns rows: " + std::string(source));
         metadata_ = OutputMetadata(statement_.get(), status);
         layout_ = DescribeColumns(metadata_.get(), status, fields_);
+        if (state_->bytesAsStored)
+            inlineShortBlobs(source, transaction);
         buffer_.assign(layout_.length, 0);
         blobs_.bind(attachment, transaction);
 
@@ -236,6 +241,92 @@ public:
     }
 
 private:
+    // Reading a blob through its own handle costs several calls into the engine for
+    // every value, most of the time of a table with a short text blob in each row. So
+    // the rows are read through a query that also brings each short blob inline, as
+    // the bytes it holds; only longer values are read as blobs. That is done for the
+    // blobs whose bytes a cast passes through untouched: binary ones and text in
+    // character set NONE or OCTETS. Text in another character set is checked by the
+    // engine when cast, and one stored before the engine checked would fail the whole
+    // read. A source that cannot stand as a derived table is read as it is.
+    void inlineShortBlobs(std::string_view source, ITransaction* transaction)
+    {
+        ThrowStatus* status = status_.get();
+        std::vector<unsigned> blobColumns;
+        for (unsigned i = 0; i < layout_.slots.size(); ++i) {
+            if (layout_.slots[i].kind != SlotKind::Blob)
+                continue;
+            const int subType = metadata_->getSubType(status, i);
+            const unsigned charSet = metadata_->getCharSet(status, i) & 0xFF;
+            if (subType == 0 || (subType == 1 && (charSet == kNoCharSet || charSet == kOctetsCharSet)))
+                blobColumns.push_back(i);
+        }
+        if (blobColumns.empty() || blobColumns.size() > kInlineBytesPerRow / kShortestInlineBlob)
+            return;
+        const unsigned inlineLength =
+            std::min<unsigned>(kLongestInlineBlob, kInlineBytesPerRow / static_cast<unsigned>(blobColumns.size()));
+        const std::string length = std::to_string(inlineLength);
+
+        std::string query = "SELECT SOURCE_ROWS.*";
+        for (unsigned column : blobColumns) {
+            const std::string name = "SOURCE_ROWS." + QuotedName(metadata_->getAlias(status, column));
+            query += ", CASE WHEN OCTET_LENGTH(" + name + ") <= " + length + " THEN CAST(" + name + " AS VARCHAR("
+                + length + ") CHARACTER SET OCTETS) END";
+        }
+        query += " FROM (";
+        query.append(source);
+        query += "\n) SOURCE_ROWS";
+
+        Owned<IStatement> statement;
+        Owned<IMessageMetadata> metadata;
+        MessageLayout layout;
+        try {
+            statement = Owned<IStatement>(state_->attachment->prepare(status, transaction,
+                                                                      static_cast<unsigned>(query.size()), query.data(),
+                                                                      kDialect, IStatement::PREPARE_PREFETCH_METADATA));
+            metadata = OutputMetadata(statement.get(), status);
+            std::vector<Field> described;
+            layout = DescribeColumns(metadata.get(), status, described);
+        } catch (const Firebird::FbException&) {
+            return;
+        } catch (const DataAccessError&) {
+            return;
+        }
+        if (layout.slots.size() != layout_.slots.size() + blobColumns.size())
+            return;
+        for (std::size_t i = 0; i < layout_.slots.size(); ++i)
+            if (layout.slots[i].kind != layout_.slots[i].kind || layout.slots[i].length != layout_.slots[i].length)
+                return;
+        for (std::size_t i = 0; i < blobColumns.size(); ++i) {
+            const Slot& shortForm = layout.slots[layout_.slots.size() + i];
+            if (shortForm.kind != SlotKind::VarChar || shortForm.length != inlineLength)
+                return;
+            layout.slots[blobColumns[i]].inlineSlot = static_cast<int>(layout_.slots.size() + i);
+        }
+        statement_ = std::move(statement);
+        metadata_ = std::move(metadata);
+        layout_ = std::move(layout);
+    }
+
+    static std::string QuotedName(const char* name)
+    {
+        std::string quoted = "\"";
+        for (const char* c = name; *c; ++c) {
+            if (*c == '"')
+                quoted.push_back('"');
+            quoted.push_back(*c);
+        }
+        quoted.push_back('"');
+        return quoted;
+    }
+
+    static constexpr unsigned kNoCharSet = 0;
+    static constexpr unsigned kOctetsCharSet = 1;
+    // The longest value brought inline, and the room for inline values in one row.
+    static constexpr unsigned kLongestInlineBlob = 8000;
+    static constexpr unsigned kInlineBytesPerRow = 32000;
+    static constexpr unsigned kShortestInlineBlob = 250;
+
     // The exact number of rows, counted in the transaction the rows are read in.
     std::int64_t countRows(std::string_view source, ITransaction* transaction)
     {
@@ -419,6 +510,13 @@ std::string_view WithoutTrailingTerminator(std::string_view sql)
                             || sql.back() == '\n'))
         sql.remove_suffix(1);
     return sql;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 std::string TrimTrailingBlanks(const std::string& name)
@@ -639,6 +737,7 @@ std::unique_ptr<Session> OpenFirebirdSession(const FireBirdTarget& target, const
             dpb.number(isc_dpb_connect_timeout, options.connectionTimeout);
         state->attachment = Owned<IAttachment>(
             Provider()->attachDatabase(status.get(), target.database.c_str(), dpb.length(), dpb.buffer()));
+        state->bytesAsStored = target.charset.empty() || EqualsIgnoringCase(target.charset, "NONE");
         state->writeTransaction = TransactionParameters(false, options.commandTimeout, status.get());
         state->snapshotTransaction = TransactionParameters(true, options.commandTimeout, status.get());
     });

@@ -70,6 +70,8 @@ protected:
 // other command can be sent. A new command therefore first has the stream read its
 // remaining rows into memory (acquire), and statement handles closed meanwhile are
 // closed once the stream is done, since closing one would swallow the stream's rows.
+// A statement sent in the background is the same: the next command first reads its
+// result, and handles closed meanwhile are closed after that.
 class MySqlLink {
 public:
     MySqlLink(MYSQL* handle, const SessionOptions& options) : handle_(handle), commandTimeout_(options.commandTimeout) {}
@@ -77,11 +79,20 @@ public:
 
     bool isOpen() const { return handle_ != nullptr; }
 
-    // The connection, free for a new command.
+    // The connection, free for a new command. The failure of a statement sent in the
+    // background is thrown here.
     MYSQL* acquire();
 
     // Runs a statement and discards any rows it yields.
     void run(std::string_view statement);
+
+    // Sends a statement without reading its result; settle() reads it.
+    void send(std::string_view statement);
+    // Reads the result of the statement sent in the background, if any, and throws
+    // its failure.
+    void settle();
+    // The same when its outcome no longer matters: before a rollback or a disconnect.
+    void dropPending() noexcept;
 
     void raiseWriteTimeoutForStreaming();
 
@@ -100,6 +111,7 @@ private:
     MYSQL* handle_;
     int commandTimeout_;
     bool writeTimeoutRaised_ = false;
+    bool pending_ = false;
     RowStream* activeStream_ = nullptr;
     std::vector<MYSQL_STMT*> statementsToClose_;
     std::vector<LinkedObject*> objects_;
@@ -558,16 +570,15 @@ MYSQL* MySqlLink::acquire()
 {
     if (!handle_)
         throw DataAccessError(kClosedObject);
+    settle();
     if (activeStream_)
         activeStream_->bufferRemainingRows();
     return handle_;
 }
 
-void MySqlLink::run(std::string_view statement)
+// Reads the results of the statement just sent, discarding any rows.
+void DiscardResults(MYSQL* mysql)
 {
-    MYSQL* mysql = acquire();
-    if (mysql_real_query(mysql, statement.data(), static_cast<unsigned long>(statement.size())))
-        ThrowConnectionError(mysql);
     for (;;) {
         if (MYSQL_RES* result = mysql_store_result(mysql))
             mysql_free_result(result);
@@ -578,6 +589,50 @@ void MySqlLink::run(std::string_view statement)
             ThrowConnectionError(mysql);
         if (next < 0)
             return;
+    }
+}
+
+void MySqlLink::run(std::string_view statement)
+{
+    MYSQL* mysql = acquire();
+    if (mysql_real_query(mysql, statement.data(), static_cast<unsigned long>(statement.size())))
+        ThrowConnectionError(mysql);
+    DiscardResults(mysql);
+}
+
+void MySqlLink::send(std::string_view statement)
+{
+    MYSQL* mysql = acquire();
+    if (mysql_send_query(mysql, statement.data(), static_cast<unsigned long>(statement.size())))
+        ThrowConnectionError(mysql);
+    pending_ = true;
+}
+
+void MySqlLink::settle()
+{
+    if (!std::exchange(pending_, false))
+        return;
+    MYSQL* mysql = handle_;
+    std::optional<DataAccessError> failure;
+    try {
+        if (mysql_read_query_result(mysql))
+            ThrowConnectionError(mysql);
+        DiscardResults(mysql);
+        explicitTransaction = (mysql->server_status & SERVER_STATUS_IN_TRANS) != 0;
+    } catch (const DataAccessError& error) {
+        failure = error;
+    }
+    for (MYSQL_STMT* stmt : std::exchange(statementsToClose_, {}))
+        mysql_stmt_close(stmt);
+    if (failure)
+        throw *failure;
+}
+
+void MySqlLink::dropPending() noexcept
+{
+    try {
+        settle();
+    } catch (const DataAccessError&) {
     }
 }
 
@@ -605,7 +660,7 @@ void MySqlLink::streamEnded(RowStream* stream)
 
 void MySqlLink::closeStatement(MYSQL_STMT* stmt)
 {
-    if (activeStream_)
+    if (activeStream_ || pending_)
         statementsToClose_.push_back(stmt);
     else
         mysql_stmt_close(stmt);
@@ -613,9 +668,10 @@ void MySqlLink::closeStatement(MYSQL_STMT* stmt)
 
 void MySqlLink::disconnect() noexcept
 {
-    MYSQL* handle = std::exchange(handle_, nullptr);
-    if (!handle)
+    if (!handle_)
         return;
+    dropPending();
+    MYSQL* handle = std::exchange(handle_, nullptr);
     activeStream_ = nullptr;
     explicitTransaction = false;
     // Closing the connection first detaches every statement handle, so the handles
@@ -841,8 +897,14 @@ public:
         link_->explicitTransaction = false;
     }
 
+    void startExecute(const std::string& statement) override { link_->send(statement); }
+
+    void finishExecute() override { link_->settle(); }
+
     void rollback() override
     {
+        // What a statement still running in the background did is undone as well.
+        link_->dropPending();
         link_->acquire();
         if (!link_->explicitTransaction)
             throw DataAccessError("No transaction is active.");

@@ -149,17 +149,29 @@ CopyTotals CopyRowsToMySql(RecordSet& source, Connection& target, const MySqlTab
     const std::size_t longestStatement = LongestStatement(target);
 
     CopyTransaction transaction(target);
-    std::string statement;
-    // Where each row's "(...)" begins in the statement; once the group is complete, a
-    // last entry as if one more row followed its separator.
-    std::vector<std::size_t> rowStarts;
+    // A group's multi-row INSERT and where each row's "(...)" begins in it; once the
+    // group is complete, a last entry as if one more row followed its separator.
+    struct Group {
+        std::string statement;
+        std::vector<std::size_t> rowStarts;
+        bool empty() const { return rowStarts.empty(); }
+        void clear()
+        {
+            statement.clear();
+            rowStarts.clear();
+        }
+    };
+    Group building;
+    // The group the server is working on while the next one is read and built.
+    Group running;
     std::string single;
     std::int64_t sinceCommit = 0;
 
-    auto sendOneByOne = [&] {
-        for (std::size_t row = 0; row + 1 < rowStarts.size(); ++row) {
+    auto sendOneByOne = [&](const Group& group) {
+        for (std::size_t row = 0; row + 1 < group.rowStarts.size(); ++row) {
             single.assign(plan.InsertHead());
-            single.append(statement, rowStarts[row], rowStarts[row + 1] - rowStarts[row] - 1);
+            single.append(group.statement, group.rowStarts[row],
+                          group.rowStarts[row + 1] - group.rowStarts[row] - 1);
             try {
                 target.Execute(single);
             } catch (const DataAccessError& refusal) {
@@ -170,46 +182,63 @@ CopyTotals CopyRowsToMySql(RecordSet& source, Connection& target, const MySqlTab
         }
     };
 
-    auto sendGroup = [&] {
-        if (rowStarts.empty())
+    // A refused group is undone to its savepoint and its rows sent one by one.
+    auto finishRunning = [&] {
+        if (running.empty())
             return;
-        rowStarts.push_back(statement.size() + 1);
-        if (rowStarts.size() == 2) {
-            sendOneByOne();
+        try {
+            target.FinishExecute();
+        } catch (const DataAccessError&) {
+            target.Execute("ROLLBACK TO SAVEPOINT bramblecast_rows");
+            sendOneByOne(running);
+        }
+        running.clear();
+    };
+
+    auto sendGroup = [&] {
+        if (building.empty())
+            return;
+        building.rowStarts.push_back(building.statement.size() + 1);
+        finishRunning();
+        if (building.rowStarts.size() == 2) {
+            sendOneByOne(building);
         } else {
             target.Execute("SAVEPOINT bramblecast_rows");
+            std::swap(running, building);
             try {
-                target.Execute(statement);
+                target.StartExecute(running.statement);
             } catch (const DataAccessError&) {
                 target.Execute("ROLLBACK TO SAVEPOINT bramblecast_rows");
-                sendOneByOne();
+                sendOneByOne(running);
+                running.clear();
             }
         }
-        statement.clear();
-        rowStarts.clear();
+        building.clear();
     };
 
     for (; !source.Eof(); source.MoveNext()) {
         if (events.rowStarted)
             events.rowStarted(totals.rowsRead, total);
         ++totals.rowsRead;
-        if (statement.empty())
-            statement.append(plan.InsertHead());
+        if (building.empty())
+            building.statement.append(plan.InsertHead());
         else
-            statement.push_back(',');
-        rowStarts.push_back(statement.size());
-        plan.AppendRowValues(statement, valueAt);
+            building.statement.push_back(',');
+        building.rowStarts.push_back(building.statement.size());
+        plan.AppendRowValues(building.statement, valueAt);
 
-        const bool full = !groups || static_cast<int>(rowStarts.size()) >= kRowsPerGroup
-            || statement.size() >= longestStatement;
+        const bool full = !groups || static_cast<int>(building.rowStarts.size()) >= kRowsPerGroup
+            || building.statement.size() >= longestStatement;
         if (full)
             sendGroup();
-        if (++sinceCommit >= kRowsPerCommit && statement.empty()) {
+        if (++sinceCommit >= kRowsPerCommit && building.empty()) {
+            finishRunning();
             transaction.CommitAndContinue();
             sinceCommit = 0;
         }
     }
     sendGroup();
+    finishRunning();
     transaction.Commit();
     return totals;
 }

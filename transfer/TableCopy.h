@@ -7,7 +7,9 @@
 // Rows go to the target inside transactions that commit every kRowsPerCommit rows and
 // at the end, so a copy that is cut short (the window closed, the program ended)
 // leaves only whole rows behind. The source streams; memory does not grow with the
-// table.
+// table. A commit waits for the target's disk (Firebird writes every changed page
+// through at once when forced writes are on), so commits are not made more often
+// than that.
 
 #include "DataAccess.h"
 #include "FirebirdTablePlan.h"
@@ -19,7 +21,7 @@
 
 namespace bramblecast {
 
-inline constexpr std::int64_t kRowsPerCommit = 20000;
+inline constexpr std::int64_t kRowsPerCommit = 100000;
 
 struct CopyEvents {
     // Before each row is written: its 0-based index and the row set's record count.
@@ -45,8 +47,10 @@ CopyTotals CopyRowsToFirebird(RecordSet& source, Connection& target, const Fireb
 // Firebird to MySQL: multi-row INSERT statements of up to kRowsPerGroup rows. A group
 // runs after a savepoint; when the server refuses it, the group is undone to the
 // savepoint and its rows are sent one statement each, to find, report and skip
-// exactly the refused ones. A target table whose engine cannot roll back gets one
-// statement per row from the start, since an undone group would leave rows behind.
+// exactly the refused ones. The server runs one group while the next is read and
+// built, so reading the source and writing the target overlap. A target table whose
+// engine cannot roll back gets one statement per row from the start, since an undone
+// group would leave rows behind.
 inline constexpr int kRowsPerGroup = 1000;
 inline constexpr std::size_t kBytesPerGroup = 1 << 20;
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace bramblecast {
 namespace {
@@ -325,15 +326,16 @@ TEST_F(FirebirdSessionTest, TextInOtherCharacterSetsIsReadAsUtf8)
 {
     file.Execute("CREATE TABLE L (A VARCHAR(10) CHARACTER SET ISO8859_1, B CHAR(5) CHARACTER SET WIN1252, "
                  "C BLOB SUB_TYPE TEXT CHARACTER SET ISO8859_1, D VARCHAR(4) CHARACTER SET SJIS_0208, "
-                 "E VARCHAR(3) CHARACTER SET NONE)");
+                 "E VARCHAR(3) CHARACTER SET NONE, F BLOB SUB_TYPE BINARY)");
     file.Execute("INSERT INTO L VALUES (_ISO8859_1 'caf\xE9', _WIN1252 '\x80 \xE9', _ISO8859_1 'd\xE9j\xE0 vu', "
-                 "_SJIS_0208 '\x82\xA0', 'a\xE9')");
+                 "_SJIS_0208 '\x82\xA0', 'a\xE9', x'00FF')");
     RecordSet rows = Read("SELECT * FROM L");
     EXPECT_EQ(rows.Fields(0).Value, Variant::Text("caf\xC3\xA9"));
     EXPECT_EQ(rows.Fields(1).Value, Variant::Text("\xE2\x82\xAC \xC3\xA9  ")) << "the euro sign of WIN1252, padded to 5";
     EXPECT_EQ(rows.Fields(2).Value, Variant::Text("d\xC3\xA9j\xC3\xA0 vu"));
     EXPECT_EQ(rows.Fields(3).Value, Variant::Text("\xE3\x81\x82")) << "hiragana a";
     EXPECT_EQ(rows.Fields(4).Value, Variant::Text("a\xE9")) << "NONE stays bytes";
+    EXPECT_EQ(rows.Fields(5).Value, Variant::Binary(std::string("\0\xFF", 2))) << "a short blob read with its row";
     EXPECT_GE(rows.Fields(0).DefinedSize, 40) << "room for the value as UTF-8";
 }
 
@@ -374,6 +376,101 @@ TEST_F(FirebirdSessionTest, BlobsAreReadWholeAsTextOrBytes)
     EXPECT_EQ(RoundTrip("BLOB", Variant::Binary(AllByteValues(300))), Variant::Binary(AllByteValues(300)));
     EXPECT_EQ(RoundTrip("BLOB SUB_TYPE TEXT CHARACTER SET UTF8", Variant::Text("\xF0\x9F\x98\x80")),
               Variant::Text("\xF0\x9F\x98\x80"));
+
+    // One row set reuses its buffers from row to row: a short value after a long one
+    // keeps nothing of it.
+    connection.Execute("CREATE TABLE SIZES (N INTEGER, B BLOB SUB_TYPE TEXT)");
+    const std::vector<std::optional<std::string>> sizes = {longText, "abc", "", std::nullopt, longText.substr(0, 40000)};
+    Command insert(connection, "INSERT INTO SIZES VALUES (?, ?)");
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        insert.SetParameter(0, Variant::Integer(static_cast<std::int64_t>(i)));
+        insert.SetParameter(1, sizes[i] ? Variant::Text(*sizes[i]) : Variant());
+        insert.Execute();
+    }
+    RecordSet rows = Read("SELECT B FROM SIZES ORDER BY N");
+    for (std::size_t i = 0; i < sizes.size(); ++i, rows.MoveNext()) {
+        ASSERT_FALSE(rows.Eof());
+        EXPECT_EQ(rows.Fields(0).Value, sizes[i] ? Variant::Text(*sizes[i]) : Variant()) << "row " << i;
+    }
+}
+
+TEST_F(FirebirdSessionTest, ShortAndLongBlobsOfEveryKindComeBackAsStoredInTheSourcesOrder)
+{
+    // Short blobs are read inline and long ones through their handles; both must give
+    // the stored bytes, whatever the blob's character set, on either side of the limit.
+    connection.Execute("CREATE TABLE B (N INTEGER, U BLOB SUB_TYPE TEXT CHARACTER SET UTF8, "
+                       "T BLOB SUB_TYPE TEXT, O BLOB SUB_TYPE BINARY, "
+                       "\"odd \"\"name\"\"\" BLOB SUB_TYPE TEXT CHARACTER SET OCTETS)");
+    const std::vector<std::optional<std::size_t>> sizes = {0, 1, 7999, 8000, 8001, 100000, std::nullopt};
+    // Bytes each column's character set accepts: UTF-8 text, or anything.
+    auto bytesOf = [](std::size_t size, int column) {
+        std::string bytes;
+        if (column == 1) {
+            for (std::size_t i = 0; i + 1 < size; i += 2)
+                bytes += "\xC3\xA9";
+            if (size % 2)
+                bytes += 'a';
+        } else {
+            bytes = AllByteValues(static_cast<int>(size / 256 + 1)).substr(static_cast<std::size_t>(column), size);
+        }
+        return bytes;
+    };
+    Command insert(connection, "INSERT INTO B VALUES (?, ?, ?, ?, ?)");
+    for (std::size_t row = 0; row < sizes.size(); ++row) {
+        insert.SetParameter(0, Variant::Integer(static_cast<std::int64_t>(row)));
+        for (int column = 1; column <= 4; ++column)
+            insert.SetParameter(column, sizes[row] ? Variant::Binary(bytesOf(*sizes[row], column)) : Variant());
+        insert.Execute();
+    }
+
+    auto expectRows = [&](const std::string& source, bool descending) {
+        SCOPED_TRACE(source);
+        RecordSet rows = Read(source);
+        ASSERT_EQ(rows.RecordCount(), static_cast<std::int64_t>(sizes.size()));
+        for (std::size_t i = 0; i < sizes.size(); ++i, rows.MoveNext()) {
+            ASSERT_FALSE(rows.Eof());
+            const std::size_t row = descending ? sizes.size() - 1 - i : i;
+            ASSERT_EQ(rows.Fields(0).Value, Variant::Integer(static_cast<std::int64_t>(row))) << "order kept";
+            for (int column = 1; column <= 4; ++column) {
+                const Variant& value = rows.Fields(column).Value;
+                if (!sizes[row]) {
+                    EXPECT_TRUE(value.IsNull()) << "row " << row << " column " << column;
+                    continue;
+                }
+                EXPECT_EQ(value.Bytes(), bytesOf(*sizes[row], column)) << "row " << row << " column " << column;
+                EXPECT_EQ(value.kind(), column == 3 ? Variant::Kind::Binary : Variant::Kind::Text);
+            }
+        }
+        EXPECT_TRUE(rows.Eof());
+    };
+    expectRows("SELECT * FROM B ORDER BY N DESC", true);
+    // Two columns of one name cannot stand in a derived table: read as it is.
+    expectRows("SELECT B.*, B.N FROM B ORDER BY 1", false);
+
+    // Over a connection with a character set of its own, text is converted as before.
+    test::ScratchFirebirdFile other;
+    other.Execute("CREATE TABLE W (T BLOB SUB_TYPE TEXT CHARACTER SET WIN1251)");
+    other.Execute("INSERT INTO W VALUES (x'E9FF')");
+    std::string utf8 = FireBirdConnectionString(other.Login());
+    const std::size_t charset = utf8.find("CHARSET=NONE");
+    ASSERT_NE(charset, std::string::npos) << utf8;
+    utf8.replace(charset, 12, "CHARSET=UTF8");
+    Connection converting;
+    converting.Open(utf8);
+    RecordSet converted;
+    converted.Open("SELECT T FROM W", converting);
+    EXPECT_EQ(converted.Fields(0).Value, Variant::Text("\xD0\xB9\xD1\x8F"));
+}
+
+TEST_F(FirebirdSessionTest, AStatementForTheBackgroundRunsAtOnceAndThrowsItsOwnFailure)
+{
+    connection.Execute("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)");
+    connection.StartExecute("INSERT INTO T VALUES (1)");
+    connection.FinishExecute();
+    EXPECT_NE(ErrorOf([&] { connection.StartExecute("INSERT INTO T VALUES (1)"); }).find("violation of PRIMARY"),
+              std::string::npos);
+    EXPECT_NO_THROW(connection.FinishExecute());
+    EXPECT_EQ(ValueOf("SELECT COUNT(*) FROM T"), Variant::Integer(1));
 }
 
 

@@ -531,3 +531,57 @@ TEST_F(MySqlTest, ClosingInAnyOrderIsSafe)
     partial.Close();
     EXPECT_EQ(ReadAll("SELECT COUNT(*) FROM many")[0][0], "50000");
 }
+
+TEST_F(MySqlTest, AStatementRunInTheBackgroundReportsItsFailureWhenFinished)
+{
+    db.Execute("CREATE TABLE keyed (id INT PRIMARY KEY)");
+    connection.StartExecute("INSERT INTO keyed VALUES (1), (2)");
+    connection.FinishExecute();
+    connection.FinishExecute();  // nothing left to wait for
+
+    connection.StartExecute("INSERT INTO keyed VALUES (3), (1)");
+    EXPECT_NE(ErrorOf([&] { connection.FinishExecute(); }).find("Duplicate entry '1'"), std::string::npos);
+    EXPECT_EQ(ReadAll("SELECT COUNT(*) FROM keyed")[0][0], "2") << "the refused statement left nothing behind";
+
+    // Any other call waits for the statement first and throws its failure in place of
+    // doing its own work, so no failure goes unseen and the wire stays in step.
+    connection.StartExecute("INSERT INTO keyed VALUES (2)");
+    EXPECT_NE(ErrorOf([&] { connection.Execute("INSERT INTO keyed VALUES (10)"); }).find("Duplicate entry '2'"),
+              std::string::npos);
+    connection.StartExecute("INSERT INTO keyed VALUES (11)");
+    RecordSet rows;
+    rows.Open("SELECT id FROM keyed ORDER BY id", connection);
+    EXPECT_EQ(rows.RecordCount(), 3) << "the row set sees the statement that ran before it";
+    EXPECT_EQ(ReadAll("SELECT GROUP_CONCAT(id ORDER BY id) FROM keyed")[0][0], "1,2,11");
+}
+
+TEST_F(MySqlTest, RollbackAndCloseDropAStatementStillRunningInTheBackground)
+{
+    db.Execute("CREATE TABLE keyed (id INT PRIMARY KEY)");
+    connection.BeginTrans();
+    connection.Execute("INSERT INTO keyed VALUES (1)");
+    connection.StartExecute("INSERT INTO keyed VALUES (2), (3)");
+    connection.RollbackTrans();
+    EXPECT_FALSE(connection.InTransaction());
+    EXPECT_EQ(ReadAll("SELECT COUNT(*) FROM keyed")[0][0], "0");
+
+    // A failure that nobody waits for any more is not thrown by the rollback.
+    connection.BeginTrans();
+    connection.StartExecute("INSERT INTO no_such_table VALUES (1)");
+    EXPECT_NO_THROW(connection.RollbackTrans());
+
+    // A command closed while a statement runs is let go of once the statement is done.
+    {
+        Command insert(connection, "INSERT INTO keyed VALUES (?)");
+        insert.SetParameter(0, Variant::Integer(7));
+        insert.Execute();
+        connection.StartExecute("INSERT INTO keyed VALUES (8)");
+    }
+    connection.FinishExecute();
+    EXPECT_EQ(ReadAll("SELECT GROUP_CONCAT(id ORDER BY id) FROM keyed")[0][0], "7,8");
+
+    connection.StartExecute("INSERT INTO keyed VALUES (9)");
+    connection.Close();
+    EXPECT_FALSE(connection.IsOpen());
+    EXPECT_THROW(connection.FinishExecute(), DataAccessError);
+}

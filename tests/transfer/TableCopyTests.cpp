@@ -155,6 +155,46 @@ TEST(CopyToMySql, OneRefusedRowInAGroupIsReportedWithItsOwnTextAndAllOthersLand)
     EXPECT_EQ(mysql.Query("SELECT word FROM words WHERE id = 1501")[0][0], "word 1501");
 }
 
+TEST(CopyToMySql, RefusedRowsAtTheEdgesOfGroupsAreTheOnlyOnesMissing)
+{
+    // While the server works on one group the next is built; a refusal in either, at
+    // their first or last row, must cost exactly the refused rows.
+    ScratchFirebirdFile firebird;
+    ScratchMySqlDatabase mysql;
+    const int rowCount = 2 * kRowsPerGroup + 100;
+    firebird.Execute("CREATE TABLE \"words\" (\"id\" INTEGER, \"word\" VARCHAR(20))");
+    firebird.Execute("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= " + std::to_string(rowCount)
+                     + ") DO BEGIN INSERT INTO \"words\" VALUES (:i, 'word ' || :i); i = i + 1; END END");
+    const std::vector<int> refused = {1, kRowsPerGroup, kRowsPerGroup + 1, 2 * kRowsPerGroup, rowCount};
+    for (int id : refused)
+        firebird.Execute("UPDATE \"words\" SET \"word\" = 'bad ' || x'FF' WHERE \"id\" = " + std::to_string(id));
+
+    Connection source;
+    source.Open(FireBirdConnectionString(firebird.Login()));
+    Connection target;
+    target.Open(MySQLConnectionString(mysql.Login()));
+    RecordSet rows;
+    rows.Open("SELECT * FROM \"words\" ORDER BY \"id\"", source);
+    MySqlTablePlan plan("words", FieldsOf(rows));
+    target.Execute(plan.CreateTableText());
+
+    RecordedEvents recorded;
+    CopyTotals totals = CopyRowsToMySql(rows, target, plan, recorded.Events());
+
+    EXPECT_EQ(totals.rowsRead, rowCount);
+    EXPECT_EQ(totals.rowsRefused, static_cast<std::int64_t>(refused.size()));
+    ASSERT_EQ(recorded.refusals.size(), refused.size());
+    for (std::size_t i = 0; i < refused.size(); ++i)
+        EXPECT_EQ(recorded.refusals[i].insertText,
+                  "INSERT INTO `words` VALUES('" + std::to_string(refused[i]) + "', 'bad \xFF')");
+    auto counted = mysql.Query("SELECT COUNT(*), COUNT(DISTINCT id), SUM(word LIKE 'word %') FROM words");
+    const std::string landed = std::to_string(rowCount - static_cast<int>(refused.size()));
+    EXPECT_EQ(counted[0][0], landed);
+    EXPECT_EQ(counted[0][1], landed) << "no row arrived twice";
+    EXPECT_EQ(counted[0][2], landed);
+    EXPECT_FALSE(target.InTransaction());
+}
+
 TEST(CopyToMySql, ATableThatCannotRollBackGetsOneStatementPerRowSoNoRowArrivesTwice)
 {
     ScratchFirebirdFile firebird;

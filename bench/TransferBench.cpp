@@ -1,0 +1,377 @@
+// The transfer benchmark's worker; scripts/benchmark drives it, one process per step,
+// so that each copy's peak memory is its own process's.
+//
+//   bramblecast_transfer_bench source HOST PORT DATABASE TABLE ROWS
+//       (re)creates DATABASE with TABLE of ROWS generated rows
+//   bramblecast_transfer_bench copy to-firebird HOST PORT DATABASE TABLE FIREBIRD-FILE
+//       creates FIREBIRD-FILE and copies TABLE into it with the main window's
+//       "Send Table/s To Firebird", offscreen
+//   bramblecast_transfer_bench copy to-mysql HOST PORT DATABASE TABLE FIREBIRD-FILE
+//       (re)creates DATABASE and copies TABLE from FIREBIRD-FILE into it with
+//       "Send Table/s To MySQL"
+//   bramblecast_transfer_bench limit to-firebird HOST PORT DATABASE TABLE FIREBIRD-FILE
+//       the same rows into a new file with one prepared INSERT in one transaction
+//   bramblecast_transfer_bench limit to-mysql HOST PORT DATABASE TABLE FIREBIRD-FILE
+//       the rows of FIREBIRD-FILE's TABLE into a new DATABASE as INSERTs of 1000 rows
+//       in one transaction
+//
+// A copy prints "rows=N seconds=S peak_rss_mb=M baseline_rss_mb=B"; a limit prints
+// "rows=N seconds=S". Only the engine calls are timed for a limit: reading the rows
+// and building the statements are left out, so it is what the target takes at most.
+#include "DataAccess.h"
+#include "Dialogs.h"
+#include "FirebirdTablePlan.h"
+#include "Form2.h"
+#include "MySqlTablePlan.h"
+#include "Opening.h"
+#include "SqlNames.h"
+#include "TableList.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace bramblecast;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Arguments {
+    std::string host;
+    std::string port;
+    std::string database;
+    std::string table;
+    std::string firebirdFile;
+};
+
+LoginDetails Login(const Arguments& args)
+{
+    LoginDetails login;
+    login.myServer = args.host;
+    login.myPort = args.port;
+    login.myUser = "root";
+    login.myDatabase = args.database;
+    login.fireBirdDatabase = args.firebirdFile;
+    login.fireBirdUser = "SYSDBA";
+    login.fireBirdPassword = "masterkey";
+    return login;
+}
+
+void OpenMySql(Connection& connection, const Arguments& args, bool withDatabase = true)
+{
+    LoginDetails login = Login(args);
+    if (!withDatabase)
+        login.myDatabase.clear();
+    connection.CommandTimeout = 5000;
+    connection.Open(MySQLConnectionString(login));
+}
+
+void OpenFirebird(Connection& connection, const Arguments& args)
+{
+    connection.CommandTimeout = 5000;
+    connection.Open(FireBirdConnectionString(Login(args)));
+}
+
+void RecreateMySqlDatabase(const Arguments& args)
+{
+    Connection server;
+    OpenMySql(server, args, false);
+    server.Execute("DROP DATABASE IF EXISTS " + QuoteMySqlName(args.database));
+    server.Execute("CREATE DATABASE " + QuoteMySqlName(args.database));
+}
+
+void RecreateFirebirdFile(const Arguments& args)
+{
+    std::filesystem::remove(args.firebirdFile);
+    CreateFireBirdDatabase(args.firebirdFile, "SYSDBA", "masterkey");
+}
+
+std::int64_t CountRows(Connection& connection, const std::string& quotedTable)
+{
+    RecordSet rows = connection.Execute("SELECT COUNT(*) FROM " + quotedTable);
+    const Variant& value = rows.Fields(0).Value;
+    return value.kind() == Variant::Kind::Unsigned ? static_cast<std::int64_t>(value.AsUnsigned()) : value.AsInteger();
+}
+
+double MegaBytes(long kibibytes) { return kibibytes / 1024.0; }
+
+long PeakRssKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+long CurrentRssKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+// The generated rows: an INT key, a VARCHAR(40), a DOUBLE, a DATE, a DECIMAL(10,2) and a
+// text of about 100 bytes, with a quote now and then and a few NULLs.
+void AppendSourceRow(std::string& out, std::int64_t i)
+{
+    char text[400];
+    // A date from 1950-01-01 on, by the civil-from-days rule (days counted from 0000-03-01).
+    const std::int64_t days = i % 25000 - 7305 + 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned dayOfMonth = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year = yoe + era * 400 + (month <= 2);
+
+    const bool quoted = i % 50 == 7;
+    std::snprintf(text, sizeof text, "(%lld,'%s %lld',%.17g,'%04lld-%02u-%02u',", static_cast<long long>(i + 1),
+                  quoted ? "O''Brien" : "Customer", static_cast<long long>(i * 7919 % 1000003),
+                  static_cast<double>(i) / 7.0 + 0.1, static_cast<long long>(year), month, dayOfMonth);
+    out += text;
+    if (i % 97 == 3)
+        out += "NULL,";
+    else {
+        std::snprintf(text, sizeof text, "%lld.%02lld,", static_cast<long long>(i * 37 % 99999999),
+                      static_cast<long long>(i % 100));
+        out += text;
+    }
+    if (i % 101 == 5)
+        out += "NULL)";
+    else {
+        std::snprintf(text, sizeof text,
+                      "'Row %lld: the quick brown fox jumps over the lazy dog, rests by the river and "
+                      "goes home at %02lld:%02lld.')",
+                      static_cast<long long>(i), static_cast<long long>(i / 60 % 24), static_cast<long long>(i % 60));
+        out += text;
+    }
+}
+
+int MakeSource(const Arguments& args, std::int64_t rows)
+{
+    RecreateMySqlDatabase(args);
+    Connection mysql;
+    OpenMySql(mysql, args);
+    mysql.Execute("CREATE TABLE " + QuoteMySqlName(args.table)
+                  + " (id INT NOT NULL PRIMARY KEY, name VARCHAR(40), amount DOUBLE, born DATE, price DECIMAL(10,2), "
+                    "note TEXT) ENGINE=InnoDB");
+    mysql.BeginTrans();
+    std::string statement;
+    for (std::int64_t first = 0; first < rows; first += 1000) {
+        statement = "INSERT INTO " + QuoteMySqlName(args.table) + " VALUES";
+        for (std::int64_t i = first; i < std::min(rows, first + 1000); ++i) {
+            if (i > first)
+                statement += ',';
+            AppendSourceRow(statement, i);
+        }
+        mysql.Execute(statement);
+    }
+    mysql.CommitTrans();
+    std::printf("rows=%lld\n", static_cast<long long>(CountRows(mysql, QuoteMySqlName(args.table))));
+    return 0;
+}
+
+// Answers the window's boxes for an unattended run and keeps count of the error
+// reports, which a clean copy never shows.
+class BenchDialogs : public Dialogs {
+public:
+    void ShowMessage(const QString& text) override { Report("message", text); }
+    void ShowError(const QString& text) override { Report("error", text); }
+    QuestionAnswer AskYesNo(const QString& text, const QString&) override
+    {
+        Report("question", text);
+        return QuestionAnswer::Yes;
+    }
+    QString InputBox(const QString& prompt, const QString&) override
+    {
+        Report("input", prompt);
+        return {};
+    }
+    QString ChooseFileToOpen(const CommonDialog&) override { return {}; }
+
+    int boxes = 0;
+
+private:
+    void Report(const char* kind, const QString& text)
+    {
+        if (++boxes <= 5)
+            std::fprintf(stderr, "%s box: %s\n", kind, qPrintable(DisplayText(text).left(600)));
+    }
+};
+
+int Copy(int argc, char** argv, const std::string& direction, const Arguments& args)
+{
+    const bool toFirebird = direction == "to-firebird";
+    if (toFirebird)
+        RecreateFirebirdFile(args);
+    else
+        RecreateMySqlDatabase(args);
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    BenchDialogs dialogs;
+    Form2 window(dialogs, [&] { return Login(args); });
+    window.show();
+    QApplication::processEvents();
+
+    TableList& source = toFirebird ? *window.List1 : *window.List2;
+    AddTableName(source, QString::fromStdString(args.table));
+    source.setCurrentRow(0);
+    source.item(0)->setSelected(true);
+    QPushButton& send = toFirebird ? *window.PushButton3 : *window.PushButton4;
+
+    // The program tests both connections at start-up, before any command can run; the
+    // first Firebird attachment of a process also loads the engine.
+    if (OpenMySQLConnection(Login(args)) != kSuccess || OpenFireBirdConnection(Login(args)) != kSuccess) {
+        std::fprintf(stderr, "the connections do not open\n");
+        return 1;
+    }
+
+    const long baseline = CurrentRssKiB();
+    const auto start = Clock::now();
+    send.click();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const long peak = PeakRssKiB();
+
+    Connection target;
+    if (toFirebird)
+        OpenFirebird(target, args);
+    else
+        OpenMySql(target, args);
+    const std::int64_t copied
+        = CountRows(target, toFirebird ? QuoteFirebirdName(args.table) : QuoteMySqlName(args.table));
+    std::printf("rows=%lld seconds=%.3f peak_rss_mb=%.1f baseline_rss_mb=%.1f\n", static_cast<long long>(copied),
+                seconds, MegaBytes(peak), MegaBytes(baseline));
+    if (dialogs.boxes > 0) {
+        std::fprintf(stderr, "the copy showed %d boxes\n", dialogs.boxes);
+        return 1;
+    }
+    return 0;
+}
+
+int LimitToFirebird(const Arguments& args)
+{
+    RecreateFirebirdFile(args);
+    Connection mysql;
+    OpenMySql(mysql, args);
+    Connection firebird;
+    OpenFirebird(firebird, args);
+
+    RecordSet rows;
+    rows.Open("SELECT * FROM " + QuoteMySqlName(args.table), mysql);
+    std::vector<Field> fields;
+    for (int i = 0; i < rows.FieldCount(); ++i)
+        fields.push_back(rows.Fields(i));
+    FirebirdTablePlan plan(args.table, fields);
+    firebird.Execute(plan.CreateTableText());
+
+    Clock::duration engine{};
+    std::int64_t count = 0;
+    firebird.BeginTrans();
+    Command insert(firebird, plan.ParameterisedInsertText());
+    for (; !rows.Eof(); rows.MoveNext(), ++count) {
+        for (int i = 0; i < rows.FieldCount(); ++i)
+            insert.SetParameter(i, rows.Fields(i).Value);
+        const auto start = Clock::now();
+        insert.Execute();
+        engine += Clock::now() - start;
+    }
+    const auto start = Clock::now();
+    firebird.CommitTrans();
+    engine += Clock::now() - start;
+    std::printf("rows=%lld seconds=%.3f\n", static_cast<long long>(count),
+                std::chrono::duration<double>(engine).count());
+    return 0;
+}
+
+int LimitToMySql(const Arguments& args)
+{
+    RecreateMySqlDatabase(args);
+    Connection firebird;
+    OpenFirebird(firebird, args);
+    Connection mysql;
+    OpenMySql(mysql, args);
+
+    RecordSet rows;
+    rows.Open("SELECT * FROM " + QuoteFirebirdName(args.table), firebird);
+    std::vector<Field> fields;
+    for (int i = 0; i < rows.FieldCount(); ++i)
+        fields.push_back(rows.Fields(i));
+    MySqlTablePlan plan(args.table, fields);
+    mysql.Execute(plan.CreateTableText());
+
+    auto valueAt = [&](std::size_t column) -> const Variant& { return rows.Fields(static_cast<int>(column)).Value; };
+    Clock::duration engine{};
+    auto timed = [&](auto&& call) {
+        const auto start = Clock::now();
+        call();
+        engine += Clock::now() - start;
+    };
+    std::int64_t count = 0;
+    std::string statement;
+    timed([&] { mysql.BeginTrans(); });
+    while (!rows.Eof()) {
+        statement = plan.InsertHead();
+        for (int inGroup = 0; inGroup < 1000 && !rows.Eof(); ++inGroup, ++count, rows.MoveNext()) {
+            if (inGroup > 0)
+                statement += ',';
+            plan.AppendRowValues(statement, valueAt);
+        }
+        timed([&] { mysql.Execute(statement); });
+    }
+    timed([&] { mysql.CommitTrans(); });
+    std::printf("rows=%lld seconds=%.3f\n", static_cast<long long>(count),
+                std::chrono::duration<double>(engine).count());
+    return 0;
+}
+
+int Usage(const char* program)
+{
+    std::fprintf(stderr,
+                 "usage: %s source HOST PORT DATABASE TABLE ROWS\n"
+                 "       %s copy|limit to-firebird|to-mysql HOST PORT DATABASE TABLE FIREBIRD-FILE\n",
+                 program, program);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return Usage(argv[0]);
+    const std::string mode = argv[1];
+    try {
+        if (mode == "source" && argc == 7)
+            return MakeSource({argv[2], argv[3], argv[4], argv[5], {}}, std::stoll(argv[6]));
+        if ((mode == "copy" || mode == "limit") && argc == 8) {
+            const std::string direction = argv[2];
+            const Arguments args{argv[3], argv[4], argv[5], argv[6], argv[7]};
+            if (direction != "to-firebird" && direction != "to-mysql")
+                return Usage(argv[0]);
+            if (mode == "copy")
+                return Copy(argc, argv, direction, args);
+            return direction == "to-firebird" ? LimitToFirebird(args) : LimitToMySql(args);
+        }
+        return Usage(argv[0]);
+    } catch (const DataAccessError& error) {
+        std::fprintf(stderr, "%s\n", error.Description().c_str());
+        return 1;
+    }
+}
