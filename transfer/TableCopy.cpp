@@ -99,6 +99,30 @@ std::size_t LongestStatement(Connection& mysql)
     return kBytesPerGroup;
 }
 
+// The INSERT texts escape backslashes, as MySQL reads them by default. A server whose
+// sql_mode has NO_BACKSLASH_ESCAPES would store every backslash doubled, so that mode
+// is taken off for this connection.
+void ReadBackslashesAsEscapes(Connection& mysql)
+{
+    RecordSet rows = mysql.Execute("SELECT @@SESSION.sql_mode");
+    const std::string mode = rows.Fields(0).Value.ToText();
+    std::string kept;
+    bool changed = false;
+    for (std::size_t start = 0; start <= mode.size();) {
+        std::size_t end = mode.find(',', start);
+        if (end == std::string::npos)
+            end = mode.size();
+        const std::string item = mode.substr(start, end - start);
+        if (item == "NO_BACKSLASH_ESCAPES")
+            changed = true;
+        else if (!item.empty())
+            kept += (kept.empty() ? "" : ",") + item;
+        start = end + 1;
+    }
+    if (changed)
+        mysql.Execute("SET SESSION sql_mode = " + StringLiteral(kept, false));
+}
+
 }  // namespace
 
 CopyTotals CopyRowsToFirebird(RecordSet& source, Connection& target, const FirebirdTablePlan& plan,
@@ -145,6 +169,7 @@ CopyTotals CopyRowsToMySql(RecordSet& source, Connection& target, const MySqlTab
     const std::int64_t total = source.RecordCount();
     auto valueAt = [&](std::size_t column) -> const Variant& { return source.Fields(static_cast<int>(column)).Value; };
 
+    ReadBackslashesAsEscapes(target);
     const bool groups = TableCanRollBack(target, plan.TableName());
     const std::size_t longestStatement = LongestStatement(target);
 

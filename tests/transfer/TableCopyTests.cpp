@@ -247,6 +247,29 @@ TEST(CopyToMySql, ACopyCutShortLeavesOnlyTheCommittedWholeRows)
     EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM words")[0][0], std::to_string(kRowsPerCommit));
 }
 
+TEST(CopyToMySql, BackslashesArriveAsTheyLeftWhateverTheServersSqlMode)
+{
+    ScratchFirebirdFile firebird;
+    ScratchMySqlDatabase mysql;
+    firebird.Execute("CREATE TABLE \"paths\" (\"p\" VARCHAR(20))");
+    firebird.Execute("INSERT INTO \"paths\" VALUES ('C:\\new\\table')");
+
+    Connection source;
+    source.Open(FireBirdConnectionString(firebird.Login()));
+    Connection target;
+    target.Open(MySQLConnectionString(mysql.Login()));
+    target.Execute("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')");
+    RecordSet rows;
+    rows.Open("SELECT * FROM \"paths\"", source);
+    MySqlTablePlan plan("paths", FieldsOf(rows));
+    target.Execute(plan.CreateTableText());
+    RecordedEvents recorded;
+    CopyRowsToMySql(rows, target, plan, recorded.Events());
+
+    EXPECT_TRUE(recorded.refusals.empty());
+    EXPECT_EQ(mysql.Query("SELECT p FROM paths")[0][0], "C:\\new\\table");
+}
+
 TEST(TableExistence, ComparesExactNamesOnBothEngines)
 {
     ScratchMySqlDatabase mysql;
