@@ -31,24 +31,6 @@ constexpr int kBackHeight = 405;
 constexpr int kBelowBottomButtonsTwips = 580;
 constexpr int kTitleBarAndBordersTwips = 460;
 
-QFont ArialBold(qreal points)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect twipsRect)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(twipsRect);
-    button->setFont(ArialBold(11.25));
-    button->setAutoDefault(false);
-    return button;
-}
-
 }  // namespace
 
 Form2::Form2(Dialogs& dialogs, LoginSource currentLogin, QWidget* parent)

@@ -32,22 +32,6 @@ const QString kSamplePassword = QStringLiteral("quillfern");
 constexpr long kBrowseFlags = CommonDialog::kReadOnly | CommonDialog::kExplorer | CommonDialog::kLongNames;
 static_assert(kBrowseFlags == 2621441);
 
-QFont ArialBold(qreal points)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
-
-void PaintWhite(QWidget& widget)
-{
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    widget.setPalette(palette);
-    widget.setAutoFillBackground(true);
-}
-
 // A login field: taking the focus selects its whole text, by tab or by click, so that
 // typing replaces it. A click would otherwise put the text cursor where it landed.
 class LoginField : public QLineEdit {
@@ -84,7 +68,7 @@ QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, 
     auto* frame = new QGroupBox(caption, parent);
     frame->setObjectName(QLatin1String(name));
     frame->setGeometry(twipsRect);
-    PaintWhite(*frame);
+    PaintBackground(*frame, Qt::white);
     return frame;
 }
 
@@ -93,7 +77,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRe
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(twipsRect);
-    PaintWhite(*label);
+    PaintBackground(*label, Qt::white);
     return label;
 }
 
@@ -107,16 +91,6 @@ QLineEdit* MakeField(QWidget* parent, const char* name, QRect twipsRect, bool ma
         field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     }
     return field;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect twipsRect)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(twipsRect);
-    button->setFont(ArialBold(11.25));
-    button->setAutoDefault(false);
-    return button;
 }
 
 }  // namespace
@@ -145,7 +119,7 @@ Form1::Form1(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     setWindowTitle(QStringLiteral("Setup Connections"));
     setFont(ArialBold(9));
     setFixedSize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
-    PaintWhite(*this);
+    PaintBackground(*this, Qt::white);
     SkinFramework1 = new SkinFramework(this);
     pointer_ = new WindowPointer(*this);
     CreateControls();
