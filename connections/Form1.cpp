@@ -6,7 +6,6 @@
 #include "SkinFramework.h"
 #include "WindowHelpers.h"
 
-#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -108,12 +107,7 @@ QString SetupHelpText()
 }
 
 Form1::Form1(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      CommonDialog1(dialogs),
-      dialogs_(dialogs),
-      settings_(settings),
-      commands_([this] { emit programEndRequested(); })
+    : CommandWindow(parent), CommonDialog1(dialogs), dialogs_(dialogs), settings_(settings)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Setup Connections"));
@@ -121,7 +115,6 @@ Form1::Form1(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     setFixedSize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
     PaintBackground(*this, Qt::white);
     SkinFramework1 = new SkinFramework(this);
-    pointer_ = new WindowPointer(*this);
     CreateControls();
     SetTabOrder();
     SetPointerRules();
@@ -165,8 +158,7 @@ void Form1::SetTabOrder()
 {
     const QList<QWidget*> order{Text1, PushButton5, Text7, Text2, PushButton3, PushButton7, Text3,
                                 Text9, Text4,       Text5, Text6, PushButton6, PushButton1, PushButton2};
-    for (qsizetype i = 0; i + 1 < order.size(); ++i)
-        setTabOrder(order[i], order[i + 1]);
+    ChainTabOrder(order);
 }
 
 void Form1::SetPointerRules()
@@ -176,14 +168,14 @@ void Form1::SetPointerRules()
     // also replaces the hourglass.
     for (QWidget* surface : std::initializer_list<QWidget*>{this, Frame1, Frame2, Text1, Text2, Text3, Text5, Text6,
                                                             Text7, Text9})
-        pointer_->SetMoveRule(*surface, Rule::ArrowUnlessBusy);
-    pointer_->SetMoveRule(*Text4, Rule::ArrowAlways);
+        Pointer().SetMoveRule(*surface, Rule::ArrowUnlessBusy);
+    Pointer().SetMoveRule(*Text4, Rule::ArrowAlways);
     for (QLabel* label : findChildren<QLabel*>())
-        pointer_->SetMoveRule(*label, Rule::NoChange);
+        Pointer().SetMoveRule(*label, Rule::NoChange);
     for (QPushButton* button : findChildren<QPushButton*>())
-        pointer_->SetMoveRule(*button, Rule::HandUnlessBusy);
+        Pointer().SetMoveRule(*button, Rule::HandUnlessBusy);
     for (QLineEdit* field : findChildren<QLineEdit*>())
-        pointer_->FollowWindowPointer(*field);
+        Pointer().FollowWindowPointer(*field);
 }
 
 void Form1::ConnectFieldsToStore()
@@ -203,16 +195,12 @@ void Form1::ConnectFieldsToStore()
 
 void Form1::ConnectCommands()
 {
-    const auto bind = [this](QPushButton* button, void (Form1::*handler)()) {
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { commands_.Run([this, handler] { (this->*handler)(); }); });
-    };
-    bind(PushButton1, &Form1::PushButton1_Click);
-    bind(PushButton2, &Form1::PushButton2_Click);
-    bind(PushButton3, &Form1::PushButton3_Click);
-    bind(PushButton5, &Form1::PushButton5_Click);
-    bind(PushButton6, &Form1::PushButton6_Click);
-    bind(PushButton7, &Form1::PushButton7_Click);
+    BindCommand(PushButton1, &Form1::PushButton1_Click);
+    BindCommand(PushButton2, &Form1::PushButton2_Click);
+    BindCommand(PushButton3, &Form1::PushButton3_Click);
+    BindCommand(PushButton5, &Form1::PushButton5_Click);
+    BindCommand(PushButton6, &Form1::PushButton6_Click);
+    BindCommand(PushButton7, &Form1::PushButton7_Click);
 }
 
 void Form1::RestoreLoginDetails()
@@ -288,7 +276,7 @@ void Form1::PushButton6_Click()
     try {
         SetMousePointer(kPointerHourglass);
         // Lets the hourglass show before the open, which may wait on the network.
-        commands_.Yield();
+        Commands().Yield();
         if (!connection)
             throw std::logic_error("no connection object");
         connection->Open(MySQLConnectionString(CurrentLogin()));
@@ -318,12 +306,6 @@ void Form1::PushButton7_Click()
     trap.Step(100, [&] { Text1->setText(ProgramFolder() + kSampleDatabase); });
     trap.Step(102, [&] { Text7->setText(kSampleUser); });
     trap.Step(104, [&] { Text2->setText(kSamplePassword); });
-}
-
-void Form1::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-    commands_.WindowClosed();
 }
 
 }  // namespace bramblecast
