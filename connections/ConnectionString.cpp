@@ -1,9 +1,9 @@
 #include "ConnectionString.h"
 
+#include "CaseInsensitive.h"
 #include "DataAccess.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace bramblecast {
 
@@ -23,22 +23,6 @@ std::string_view Trim(std::string_view v)
     while (!v.empty() && IsBlank(v.back()))
         v.remove_suffix(1);
     return v;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-bool ContainsIgnoringCase(std::string_view text, std::string_view part)
-{
-    auto it = std::search(text.begin(), text.end(), part.begin(), part.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-    return it != text.end();
 }
 
 std::string Doubled(std::string_view value, char quote)

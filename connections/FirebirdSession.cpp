@@ -1,9 +1,9 @@
 #include "Backend.h"
+#include "CaseInsensitive.h"
 #include "FirebirdClient.h"
 #include "FirebirdMessages.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace bramblecast::detail {
@@ -510,13 +510,6 @@ std::string_view WithoutTrailingTerminator(std::string_view sql)
                             || sql.back() == '\n'))
         sql.remove_suffix(1);
     return sql;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 std::string TrimTrailingBlanks(const std::string& name)
