@@ -124,6 +124,13 @@ unsigned ParsePort(const std::string& text)
     return static_cast<unsigned>(port);
 }
 
+// A login value under its full key, or when that gives none, under its ODBC short
+// form (UID, PWD).
+std::string ValueOrShortForm(std::string value, std::string shortFormValue)
+{
+    return value.empty() ? shortFormValue : value;
+}
+
 }  // namespace
 
 std::string MySQLConnectionString(const LoginDetails& login)
@@ -191,12 +198,8 @@ ConnectionTarget ParseConnectionString(std::string_view connectionString)
             throw DataAccessError("Data source name not found and no default driver specified");
         FireBirdTarget target;
         target.database = AttributeValue(driver, "Dbname");
-        target.user = AttributeValue(provider, "User ID");
-        if (target.user.empty())
-            target.user = AttributeValue(driver, "UID");
-        target.password = AttributeValue(provider, "Password");
-        if (target.password.empty())
-            target.password = AttributeValue(driver, "PWD");
+        target.user = ValueOrShortForm(AttributeValue(provider, "User ID"), AttributeValue(driver, "UID"));
+        target.password = ValueOrShortForm(AttributeValue(provider, "Password"), AttributeValue(driver, "PWD"));
         target.charset = AttributeValue(driver, "CHARSET");
         target.role = AttributeValue(driver, "Role");
         return target;
@@ -207,12 +210,8 @@ ConnectionTarget ParseConnectionString(std::string_view connectionString)
         throw DataAccessError("Data source name not found and no default driver specified");
     MySqlTarget target;
     target.server = AttributeValue(driver, "SERVER");
-    target.user = AttributeValue(driver, "USER");
-    if (target.user.empty())
-        target.user = AttributeValue(driver, "UID");
-    target.password = AttributeValue(driver, "PASSWORD");
-    if (target.password.empty())
-        target.password = AttributeValue(driver, "PWD");
+    target.user = ValueOrShortForm(AttributeValue(driver, "USER"), AttributeValue(driver, "UID"));
+    target.password = ValueOrShortForm(AttributeValue(driver, "PASSWORD"), AttributeValue(driver, "PWD"));
     target.database = AttributeValue(driver, "DATABASE");
     target.port = ParsePort(AttributeValue(driver, "PORT"));
     return target;
