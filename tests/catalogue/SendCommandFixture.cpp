@@ -145,14 +145,6 @@ std::vector<std::string> MySqlColumns(ScratchMySqlDatabase& mysql, const std::st
     return columns;
 }
 
-QStringList Texts(const QListWidget& list)
-{
-    QStringList texts;
-    for (int i = 0; i < list.count(); ++i)
-        texts << list.item(i)->text();
-    return texts;
-}
-
 SendCommandTest::SendCommandTest()
     : login(Logins(mysql, firebird)),
       form(dialogs, [this] {

@@ -7,6 +7,7 @@
 #include "Form2.h"
 #include "ScriptedDialogs.h"
 #include "TestDatabases.h"
+#include "WindowTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +52,6 @@ QString ExpectedReport(const std::string& description, const char* handler, int 
 std::vector<std::string> FirebirdColumns(FirebirdProbe& probe, const std::string& table);
 // Each column of a MySQL table as "name type", the type as information_schema writes it.
 std::vector<std::string> MySqlColumns(ScratchMySqlDatabase& mysql, const std::string& table);
-
-QStringList Texts(const QListWidget& list);
 
 class SendCommandTest : public ::testing::Test {
 protected:
