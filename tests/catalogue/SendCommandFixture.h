@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 
@@ -76,6 +77,13 @@ protected:
     std::string OtherMySqlConnections();
     // Every box shown, for failure messages.
     std::string BoxesShown() const;
+
+    // Closes the window from the event loop once the progress bar reaches `percent`,
+    // as a person who closes it in the middle of a copy.
+    void CloseWindowAtProgress(int percent);
+    // After a command that closing the window ended: the program was asked once to end,
+    // the command is over without a box, and neither of its connections is left open.
+    void ExpectEndedByClosingWithBothConnectionsClosed(const QSignalSpy& programEnds);
 
     ScratchMySqlDatabase mysql;
     ScratchFirebirdFile firebird;
