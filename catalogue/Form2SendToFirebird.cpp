@@ -49,6 +49,7 @@ void Form2::PushButton3_Click()
         QString table;
         trap.Step(132, [&] { table = ListItemAt(*List1, index).text(); });
 
+        // Steps 134 to 146: the overwrite question, and the drop on Yes.
         if (!MakeRoomForTable(trap, dialogs_, *List2, firebird, QuoteFirebirdName, table))
             continue;
 
@@ -57,6 +58,7 @@ void Form2::PushButton3_Click()
                                             adLockOptimistic); }))
             continue;
 
+        // Step 150 builds the CREATE TABLE text that step 224 runs.
         const std::optional<FirebirdTablePlan> plan =
             CreateTargetTable<FirebirdTablePlan>(trap, rows, firebird, name, statementText, 224);
 

@@ -49,6 +49,7 @@ void Form2::PushButton4_Click()
         QString table;
         trap.Step(132, [&] { table = ListItemAt(*List2, index).text(); });
 
+        // Steps 134 to 146: the overwrite question, and the drop on Yes.
         if (!MakeRoomForTable(trap, dialogs_, *List1, mysql, QuoteMySqlName, table))
             continue;
 
@@ -56,6 +57,7 @@ void Form2::PushButton4_Click()
         if (!trap.Step(148, [&] { rows.Open("SELECT * FROM " + QuoteFirebirdName(name), firebird); }))
             continue;
 
+        // Step 150 builds the CREATE TABLE text that step 210 runs.
         const std::optional<MySqlTablePlan> plan =
             CreateTargetTable<MySqlTablePlan>(trap, rows, mysql, name, statementText, 210);
 
