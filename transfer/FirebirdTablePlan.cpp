@@ -28,9 +28,8 @@ enum class TargetKind {
     Time,
 };
 
-// Tried in order on the lower-cased type name; the first rule with a fragment that the
-// name contains decides. Unsigned types go to the next wider type so that every value
-// fits, which is why they come before the rules whose fragments they also contain.
+// Unsigned types go to the next wider type so that every value fits, which is why they
+// come before the rules whose fragments they also contain.
 constexpr std::array<TypeRule<TargetKind>, 15> kTypeRules{{
     {{"binary", ""}, TargetKind::Octets},
     {{"varwchar", ""}, TargetKind::VarChar},

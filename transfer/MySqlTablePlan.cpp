@@ -26,9 +26,8 @@ enum class TargetKind {
     FractionalDateTime,
 };
 
-// Tried in order on the lower-cased type name; the first rule with a fragment that the
-// name contains decides. Each integer type goes to one that holds all its values, so the
-// unsigned types come before the rules whose fragments they also contain.
+// Each integer type goes to one that holds all its values, so the unsigned types come
+// before the rules whose fragments they also contain.
 constexpr std::array<TypeRule<TargetKind>, 14> kTypeRules{{
     {{"binary", ""}, TargetKind::LongBlob},
     {{"longvar", ""}, TargetKind::LongText},
