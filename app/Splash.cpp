@@ -27,23 +27,6 @@ const QRect kCheckDesignTwips(120, 1200, 4215, 375);
 constexpr double kPauseSeconds = 4.0;
 constexpr double kShortPauseSeconds = 0.4;
 
-QFont ArialBold(qreal points)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
-
-// Buttons, the check box among them, fill their background from the button colour.
-void PaintBackground(QWidget& widget, const QColor& colour)
-{
-    QPalette palette = widget.palette();
-    palette.setColor(widget.backgroundRole(), colour);
-    widget.setPalette(palette);
-    widget.setAutoFillBackground(true);
-}
-
 // A line control one pixel wide, from its end points in twips.
 QRect LinePixels(const QLine& twips)
 {
@@ -111,8 +94,7 @@ Splash::Splash(SettingsStore& settings, QString programFolder, QWidget* parent)
     Check1->setObjectName(QStringLiteral("Check1"));
     Check1->setFont(ArialBold(9));
     PaintBackground(*Check1, Qt::white);
-    Check1->setGeometry(TwipsRect(kCheckDesignTwips.left(), kCheckDesignTwips.top(), kCheckDesignTwips.width(),
-                                  kCheckDesignTwips.height()));
+    Check1->setGeometry(TwipsRect(kCheckDesignTwips));
     connect(Check1, &QCheckBox::clicked, this, &Splash::Check1_Click);
 
     Line1 = MakeLine(this, "Line1");
@@ -136,9 +118,9 @@ bool Splash::PrepareToShow()
     Image1->setPixmap(picture);
 
     const SplashLayout layout = LayOutSplash(picture.size() * kTwipsPerPixel);
-    Image1->setGeometry(TwipsRect(layout.image.left(), layout.image.top(), layout.image.width(), layout.image.height()));
+    Image1->setGeometry(TwipsRect(layout.image));
     setFixedSize(TwipsToPixels(layout.window.width()), TwipsToPixels(layout.window.height()));
-    Check1->setGeometry(TwipsRect(layout.check.left(), layout.check.top(), layout.check.width(), layout.check.height()));
+    Check1->setGeometry(TwipsRect(layout.check));
     QFrame* const lines[] = {Line1, Line2, Line3, Line4};
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
         lines[i]->setGeometry(LinePixels(layout.lines[i]));

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -38,6 +39,34 @@ QRect TwipsRect(int left, int top, int width, int height)
     const int x = TwipsToPixels(left);
     const int y = TwipsToPixels(top);
     return QRect(x, y, TwipsToPixels(left + width) - x, TwipsToPixels(top + height) - y);
+}
+
+QRect TwipsRect(const QRect& twips) { return TwipsRect(twips.left(), twips.top(), twips.width(), twips.height()); }
+
+QFont ArialBold(qreal points)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    button->setFont(ArialBold(11.25));
+    button->setAutoDefault(false);
+    return button;
+}
+
+void PaintBackground(QWidget& widget, const QColor& colour)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(widget.backgroundRole(), colour);
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
 }
 
 QString ProgramFolder() { return QCoreApplication::applicationDirPath(); }

@@ -4,6 +4,8 @@
 
 #include "Variant.h"
 
+#include <QColor>
+#include <QFont>
 #include <QRect>
 #include <QString>
 #include <QUrl>
@@ -11,6 +13,7 @@
 #include <functional>
 
 class QListWidget;
+class QPushButton;
 class QWidget;
 
 namespace bramblecast {
@@ -26,6 +29,16 @@ int TwipsToPixels(double twips);
 // A control's rectangle from its left, top, width and height in twips. The edges are
 // converted, so controls that meet in twips meet in pixels.
 QRect TwipsRect(int left, int top, int width, int height);
+QRect TwipsRect(const QRect& twips);
+
+// The windows' typeface: Arial, bold, at the given size in points.
+QFont ArialBold(qreal points);
+// A push button as the windows lay them out: named, captioned in Arial bold of 11.25
+// points, placed at `geometry`, and never its window's default button.
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry);
+// Fills the widget's background with `colour`, in the palette role it paints its
+// background from (Button for a check box, Window for most other widgets).
+void PaintBackground(QWidget& widget, const QColor& colour);
 
 // The folder of the program, where HAND-M.CUR, x/o.cjs and the other files it looks
 // for are placed.

@@ -419,29 +419,6 @@ std::string DependentText(int type, const std::string& name)
     }
 }
 
-// A transaction that rolls back unless committed.
-class TransactionScope {
-public:
-    explicit TransactionScope(Connection& connection) : connection_(connection) { connection_.BeginTrans(); }
-    ~TransactionScope()
-    {
-        if (connection_.InTransaction()) {
-            try {
-                connection_.RollbackTrans();
-            } catch (...) {
-                // The engine ends the transaction when the connection closes.
-            }
-        }
-    }
-    TransactionScope(const TransactionScope&) = delete;
-    TransactionScope& operator=(const TransactionScope&) = delete;
-
-    void Commit() { connection_.CommitTrans(); }
-
-private:
-    Connection& connection_;
-};
-
 // After a failed rename: removes the table made for it, so the database is as it
 // was. When even that fails, the report says that the new table is left behind.
 [[noreturn]] void RemoveMadeTableAndRethrow(Connection& connection, const std::string& madeTable)
@@ -693,7 +670,7 @@ FireBirdRenameResult RenameFireBirdTable(Connection& connection, const std::stri
     FireBirdTableLayout layout;
     std::vector<std::string> dependents;
     {
-        TransactionScope reading(connection);
+        Transaction reading(connection);
         layout = ReadFireBirdTableLayout(connection, oldName);
         dependents = FireBirdTableDependents(connection, oldName);
         reading.Commit();
@@ -707,7 +684,7 @@ FireBirdRenameResult RenameFireBirdTable(Connection& connection, const std::stri
     // When this fails nothing was made.
     connection.Execute(CreateTableStatement(layout, newName));
     try {
-        TransactionScope moving(connection);
+        Transaction moving(connection);
         if (!copyRows.empty())
             connection.Execute(copyRows);
         // The new identity goes on from where the old one stood, so the next row

@@ -7,7 +7,6 @@
 #include "ErrorReport.h"
 #include "WindowHelpers.h"
 
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -31,37 +30,14 @@ constexpr int kBackHeight = 405;
 constexpr int kBelowBottomButtonsTwips = 580;
 constexpr int kTitleBarAndBordersTwips = 460;
 
-QFont ArialBold(qreal points)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect twipsRect)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(twipsRect);
-    button->setFont(ArialBold(11.25));
-    button->setAutoDefault(false);
-    return button;
-}
-
 }  // namespace
 
 Form2::Form2(Dialogs& dialogs, LoginSource currentLogin, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      dialogs_(dialogs),
-      currentLogin_(std::move(currentLogin)),
-      commands_([this] { emit programEndRequested(); })
+    : CommandWindow(parent), dialogs_(dialogs), currentLogin_(std::move(currentLogin))
 {
     setObjectName(QStringLiteral("Form2"));
     setFont(ArialBold(9));
     setFixedSize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kDesignClientHeightTwips));
-    pointer_ = new WindowPointer(*this);
     CreateControls();
     SetTabOrder();
     SetPointerRules();
@@ -114,8 +90,7 @@ void Form2::SetTabOrder()
     const QList<QWidget*> order{Frame1,      List1,       Frame2,      List2,       PushButton2,  PushButton10,
                                 PushButton11, PushButton3, PushButton1, PushButton6, PushButton8,  PushButton9,
                                 PushButton4,  PushButton5, PushButton7, ProgressBar1, PushButton12};
-    for (qsizetype i = 0; i + 1 < order.size(); ++i)
-        setTabOrder(order[i], order[i + 1]);
+    ChainTabOrder(order);
 }
 
 void Form2::SetPointerRules()
@@ -123,29 +98,26 @@ void Form2::SetPointerRules()
     using Rule = WindowPointer::MoveRule;
     for (QWidget* surface : std::initializer_list<QWidget*>{this, Frame1, Frame2, List1, List1->viewport(), List2,
                                                             List2->viewport()})
-        pointer_->SetMoveRule(*surface, Rule::ArrowUnlessBusy);
+        Pointer().SetMoveRule(*surface, Rule::ArrowUnlessBusy);
     for (QPushButton* button : findChildren<QPushButton*>())
-        pointer_->SetMoveRule(*button, Rule::HandUnlessBusy);
-    pointer_->SetMoveRule(*ProgressBar1, Rule::NoChange);
+        Pointer().SetMoveRule(*button, Rule::HandUnlessBusy);
+    Pointer().SetMoveRule(*ProgressBar1, Rule::NoChange);
 }
 
 void Form2::ConnectCommands()
 {
-    const auto bind = [this](QPushButton* button, void (Form2::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { commands_.Run([this, handler] { (this->*handler)(); }); });
-    };
-    bind(PushButton1, &Form2::PushButton1_Click);
-    bind(PushButton2, &Form2::PushButton2_Click);
-    bind(PushButton3, &Form2::PushButton3_Click);
-    bind(PushButton4, &Form2::PushButton4_Click);
-    bind(PushButton5, &Form2::PushButton5_Click);
-    bind(PushButton6, &Form2::PushButton6_Click);
-    bind(PushButton7, &Form2::PushButton7_Click);
-    bind(PushButton8, &Form2::PushButton8_Click);
-    bind(PushButton9, &Form2::PushButton9_Click);
-    bind(PushButton10, &Form2::PushButton10_Click);
-    bind(PushButton11, &Form2::PushButton11_Click);
-    bind(PushButton12, &Form2::PushButton12_Click);
+    BindCommand(PushButton1, &Form2::PushButton1_Click);
+    BindCommand(PushButton2, &Form2::PushButton2_Click);
+    BindCommand(PushButton3, &Form2::PushButton3_Click);
+    BindCommand(PushButton4, &Form2::PushButton4_Click);
+    BindCommand(PushButton5, &Form2::PushButton5_Click);
+    BindCommand(PushButton6, &Form2::PushButton6_Click);
+    BindCommand(PushButton7, &Form2::PushButton7_Click);
+    BindCommand(PushButton8, &Form2::PushButton8_Click);
+    BindCommand(PushButton9, &Form2::PushButton9_Click);
+    BindCommand(PushButton10, &Form2::PushButton10_Click);
+    BindCommand(PushButton11, &Form2::PushButton11_Click);
+    BindCommand(PushButton12, &Form2::PushButton12_Click);
 }
 
 void Form2::Form_Load()
@@ -155,7 +127,7 @@ void Form2::Form_Load()
     CenterForm(*this);
     const QString handFile = ProgramFolder() + QStringLiteral("/HAND-M.CUR");
     if (FileExists(handFile))
-        pointer_->LoadCustomPointer(handFile);
+        Pointer().LoadCustomPointer(handFile);
     setWindowTitle(kApplicationTitle);
     setFixedSize(width(),
                  TwipsToPixels(kBackTop + kBackHeight + kBelowBottomButtonsTwips - kTitleBarAndBordersTwips));
@@ -199,12 +171,6 @@ void Form2::PushButton12_Click()
     trap.Step(100, [&] {
         dialogs_.ShowMessage(QStringLiteral("Questions? Please contact Team Keltwick at ") + kContactAddress);
     });
-}
-
-void Form2::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-    commands_.WindowClosed();
 }
 
 }  // namespace bramblecast

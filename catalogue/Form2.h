@@ -3,13 +3,11 @@
 // The main window: the tables of both databases side by side, each list with its
 // commands beneath it, the progress bar, "< Back" and "Help".
 
-#include "CommandGate.h"
+#include "CommandWindow.h"
 #include "ConnectionString.h"
 #include "TableList.h"
-#include "WindowPointer.h"
 
 #include <QPointer>
-#include <QWidget>
 
 #include <functional>
 
@@ -25,7 +23,7 @@ class Dialogs;
 // asks.
 using LoginSource = std::function<LoginDetails()>;
 
-class Form2 : public QWidget {
+class Form2 : public CommandWindow {
     Q_OBJECT
 public:
     Form2(Dialogs& dialogs, LoginSource currentLogin, QWidget* parent = nullptr);
@@ -33,14 +31,8 @@ public:
     // The window that "< Back" shows again.
     void SetBackWindow(QWidget* window) { backWindow_ = window; }
 
-    int MousePointer() const { return pointer_->MousePointer(); }
-    void SetMousePointer(int code) { pointer_->SetMousePointer(code); }
-    WindowPointer& Pointer() { return *pointer_; }
-
-    // The window's commands run through this gate; long ones call Yield.
-    CommandGate& Commands() { return commands_; }
-    void Yield() { commands_.Yield(); }
-    void YieldPaced() { commands_.YieldPaced(); }
+    void Yield() { Commands().Yield(); }
+    void YieldPaced() { Commands().YieldPaced(); }
 
     QGroupBox* Frame1 = nullptr;
     TableList* List1 = nullptr;
@@ -74,14 +66,6 @@ public:
     void PushButton11_Click();  // deselect all of List1
     void PushButton12_Click();  // "Help"
 
-signals:
-    // The window was closed: the program ends. Emitted after a command that was
-    // working at that moment has unwound.
-    void programEndRequested();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void CreateControls();
     void SetTabOrder();
@@ -92,8 +76,6 @@ private:
 
     Dialogs& dialogs_;
     LoginSource currentLogin_;
-    WindowPointer* pointer_ = nullptr;
-    CommandGate commands_;
     QPointer<QWidget> backWindow_;
 };
 

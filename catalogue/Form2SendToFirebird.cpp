@@ -1,17 +1,14 @@
 #include "Form2.h"
 
 #include "DataAccess.h"
-#include "Dialogs.h"
 #include "ErrorReport.h"
 #include "FirebirdTablePlan.h"
 #include "ListItemAt.h"
 #include "SqlNames.h"
 #include "TableCopy.h"
 #include "TransferSteps.h"
-#include "WindowHelpers.h"
 
 #include <QProgressBar>
-#include <QPushButton>
 
 #include <optional>
 
@@ -52,55 +49,28 @@ void Form2::PushButton3_Click()
         QString table;
         trap.Step(132, [&] { table = ListItemAt(*List1, index).text(); });
 
-        std::optional<QString> overwritten;
-        QuestionAnswer answer{};
-        bool asked = false;
-        if (trap.Test(134, [&] { return (overwritten = OverwrittenEntry(*List2, table)).has_value(); })) {
-            trap.Step(136, [&] {
-                answer = dialogs_.AskYesNo(QStringLiteral("Would you like to overwrite %1?").arg(table),
-                                           QStringLiteral("Overwrite?"));
-                asked = true;
-            });
-        }
-        if (trap.Test(140, [&] { return asked && answer == QuestionAnswer::No; }))
+        // Steps 134 to 146: the overwrite question, and the drop on Yes.
+        if (!MakeRoomForTable(trap, dialogs_, *List2, firebird, QuoteFirebirdName, table))
             continue;
-        if (asked && answer == QuestionAnswer::Yes && overwritten) {
-            if (trap.Step(144, [&] { firebird.Execute("DROP TABLE " + QuoteFirebirdName(overwritten->toStdString())); }))
-                trap.Step(146, [&] { RemoveEntry(*List2, *overwritten); });
-        }
 
         const std::string name = table.toStdString();
         if (!trap.Step(148, [&] { rows.Open("SELECT * FROM " + QuoteMySqlName(name), mysql, adOpenStatic,
                                             adLockOptimistic); }))
             continue;
 
-        std::optional<FirebirdTablePlan> plan;
-        trap.Step(150, [&] {
-            std::vector<Field> fields;
-            for (int column = 0; column < rows.FieldCount(); ++column)
-                fields.push_back(rows.Fields(column));
-            plan.emplace(name, fields);
-            statementText = plan->CreateTableText();
-        });
-        const bool created = plan && trap.Step(224, [&] { firebird.Execute(statementText); });
+        // Step 150 builds the CREATE TABLE text that step 224 runs.
+        const std::optional<FirebirdTablePlan> plan =
+            CreateTargetTable<FirebirdTablePlan>(trap, rows, firebird, name, statementText, 224);
 
         // Rows go only into a table this run created; a refused CREATE TABLE has been
         // reported with its text and the table's rows are not sent.
-        if (created) {
+        if (plan) {
             CopyEvents events = WindowCopyEvents(*this, trap, statementText, 302);
             trap.Step(304, [&] { CopyRowsToFirebird(rows, firebird, *plan, events); });
         }
         trap.Step(308, [&] { ProgressBar1->setValue(0); });
         trap.Step(310, [&] { rows.Close(); });
-        bool exists = created;
-        if (!exists) {
-            try {
-                exists = firebird.IsOpen() && TableExists(firebird, name);
-            } catch (const DataAccessError&) {
-            }
-        }
-        if (exists)
-            trap.Step(312, [&] { AddEntryOnce(*List2, table); });
+        ListTableIfPresent(trap, *List2, firebird, table, plan.has_value(), 312);
     }
 
     trap.Step(322, [&] { mysql.Close(); });

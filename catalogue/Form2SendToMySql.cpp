@@ -1,7 +1,6 @@
 #include "Form2.h"
 
 #include "DataAccess.h"
-#include "Dialogs.h"
 #include "ErrorReport.h"
 #include "ListItemAt.h"
 #include "MySqlTablePlan.h"
@@ -50,54 +49,27 @@ void Form2::PushButton4_Click()
         QString table;
         trap.Step(132, [&] { table = ListItemAt(*List2, index).text(); });
 
-        std::optional<QString> overwritten;
-        QuestionAnswer answer{};
-        bool asked = false;
-        if (trap.Test(134, [&] { return (overwritten = OverwrittenEntry(*List1, table)).has_value(); })) {
-            trap.Step(136, [&] {
-                answer = dialogs_.AskYesNo(QStringLiteral("Would you like to overwrite %1?").arg(table),
-                                           QStringLiteral("Overwrite?"));
-                asked = true;
-            });
-        }
-        if (trap.Test(140, [&] { return asked && answer == QuestionAnswer::No; }))
+        // Steps 134 to 146: the overwrite question, and the drop on Yes.
+        if (!MakeRoomForTable(trap, dialogs_, *List1, mysql, QuoteMySqlName, table))
             continue;
-        if (asked && answer == QuestionAnswer::Yes && overwritten) {
-            if (trap.Step(144, [&] { mysql.Execute("DROP TABLE " + QuoteMySqlName(overwritten->toStdString())); }))
-                trap.Step(146, [&] { RemoveEntry(*List1, *overwritten); });
-        }
 
         const std::string name = table.toStdString();
         if (!trap.Step(148, [&] { rows.Open("SELECT * FROM " + QuoteFirebirdName(name), firebird); }))
             continue;
 
-        std::optional<MySqlTablePlan> plan;
-        trap.Step(150, [&] {
-            std::vector<Field> fields;
-            for (int column = 0; column < rows.FieldCount(); ++column)
-                fields.push_back(rows.Fields(column));
-            plan.emplace(name, fields);
-            statementText = plan->CreateTableText();
-        });
-        const bool created = plan && trap.Step(210, [&] { mysql.Execute(statementText); });
+        // Step 150 builds the CREATE TABLE text that step 210 runs.
+        const std::optional<MySqlTablePlan> plan =
+            CreateTargetTable<MySqlTablePlan>(trap, rows, mysql, name, statementText, 210);
 
         // Rows go only into a table this run created; a refused CREATE TABLE has been
         // reported with its text and the table's rows are not sent.
-        if (created) {
+        if (plan) {
             CopyEvents events = WindowCopyEvents(*this, trap, statementText, 260);
             trap.Step(262, [&] { CopyRowsToMySql(rows, mysql, *plan, events); });
         }
         trap.Step(266, [&] { ProgressBar1->setValue(0); });
         trap.Step(268, [&] { rows.Close(); });
-        bool exists = created;
-        if (!exists) {
-            try {
-                exists = mysql.IsOpen() && TableExists(mysql, name);
-            } catch (const DataAccessError&) {
-            }
-        }
-        if (exists)
-            trap.Step(270, [&] { AddEntryOnce(*List1, table); });
+        ListTableIfPresent(trap, *List1, mysql, table, plan.has_value(), 270);
     }
 
     trap.Step(280, [&] { SetMousePointer(0); });

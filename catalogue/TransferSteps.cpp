@@ -1,9 +1,15 @@
 #include "TransferSteps.h"
 
+#include "Dialogs.h"
+#include "FirebirdTablePlan.h"
 #include "Form2.h"
+#include "MySqlTablePlan.h"
+#include "TableList.h"
 
 #include <QListWidget>
 #include <QProgressBar>
+
+#include <vector>
 
 namespace bramblecast {
 
@@ -36,6 +42,65 @@ void AddEntryOnce(QListWidget& list, const QString& name)
         if (list.item(i)->text() == name)
             return;
     AddTableName(list, name);
+}
+
+bool MakeRoomForTable(ErrorTrap& trap, Dialogs& dialogs, QListWidget& targetList, Connection& target,
+                      QuoteName quoteName, const QString& table)
+{
+    std::optional<QString> overwritten;
+    QuestionAnswer answer{};
+    bool asked = false;
+    if (trap.Test(134, [&] { return (overwritten = OverwrittenEntry(targetList, table)).has_value(); })) {
+        trap.Step(136, [&] {
+            answer = dialogs.AskYesNo(QStringLiteral("Would you like to overwrite %1?").arg(table),
+                                      QStringLiteral("Overwrite?"));
+            asked = true;
+        });
+    }
+    if (trap.Test(140, [&] { return asked && answer == QuestionAnswer::No; }))
+        return false;
+    if (asked && answer == QuestionAnswer::Yes && overwritten) {
+        if (trap.Step(144, [&] { target.Execute("DROP TABLE " + quoteName(overwritten->toStdString())); }))
+            trap.Step(146, [&] { RemoveEntry(targetList, *overwritten); });
+    }
+    return true;
+}
+
+template <class Plan>
+std::optional<Plan> CreateTargetTable(ErrorTrap& trap, const RecordSet& rows, Connection& target,
+                                      const std::string& name, std::string& statementText, int createNumber)
+{
+    std::optional<Plan> plan;
+    trap.Step(150, [&] {
+        std::vector<Field> fields;
+        for (int column = 0; column < rows.FieldCount(); ++column)
+            fields.push_back(rows.Fields(column));
+        plan.emplace(name, fields);
+        statementText = plan->CreateTableText();
+    });
+    if (plan && !trap.Step(createNumber, [&] { target.Execute(statementText); }))
+        plan.reset();
+    return plan;
+}
+
+template std::optional<FirebirdTablePlan> CreateTargetTable<FirebirdTablePlan>(ErrorTrap&, const RecordSet&,
+                                                                               Connection&, const std::string&,
+                                                                               std::string&, int);
+template std::optional<MySqlTablePlan> CreateTargetTable<MySqlTablePlan>(ErrorTrap&, const RecordSet&, Connection&,
+                                                                         const std::string&, std::string&, int);
+
+void ListTableIfPresent(ErrorTrap& trap, QListWidget& targetList, Connection& target, const QString& table,
+                        bool created, int number)
+{
+    bool exists = created;
+    if (!exists) {
+        try {
+            exists = target.IsOpen() && TableExists(target, table.toStdString());
+        } catch (const DataAccessError&) {
+        }
+    }
+    if (exists)
+        trap.Step(number, [&] { AddEntryOnce(targetList, table); });
 }
 
 CopyEvents WindowCopyEvents(Form2& window, ErrorTrap& trap, std::string& statementText, int insertStatementNumber)

@@ -1,7 +1,9 @@
 #pragma once
 
 // Pieces the two send commands of the main window share: which list entry a copied
-// table would overwrite, keeping the target list truthful, and the copy's events.
+// table would overwrite, the question and drop before a table is replaced, the target
+// table made from the source's columns, keeping the target list truthful, and the
+// copy's events. The statement numbers a step reports under are the caller's.
 
 #include "ErrorReport.h"
 #include "TableCopy.h"
@@ -10,12 +12,14 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QListWidget;
 class QProgressBar;
 
 namespace bramblecast {
 
+class Dialogs;
 class Form2;
 
 // The entry of the target list that the question "Would you like to overwrite ...?"
@@ -28,6 +32,30 @@ void RemoveEntry(QListWidget& list, const QString& name);
 
 // Adds `name` unless an entry is spelt exactly like it.
 void AddEntryOnce(QListWidget& list, const QString& name);
+
+// How the target engine quotes a table name: QuoteFirebirdName or QuoteMySqlName.
+using QuoteName = std::string (*)(std::string_view);
+
+// Before a table is copied, steps 134 to 146, numbered alike in both commands: when
+// the target list shows the table, the user is asked whether to overwrite it [134,
+// 136]. No passes the table over [140]: the result is false. Yes drops the target's
+// table [144] and, once it is gone, takes its entry out of the list [146].
+bool MakeRoomForTable(ErrorTrap& trap, Dialogs& dialogs, QListWidget& targetList, Connection& target,
+                      QuoteName quoteName, const QString& table);
+
+// The plan of the target table from the source row set's fields, with its CREATE
+// TABLE text in `statementText` for the report [150], and that text run on the target
+// [createNumber]. The plan comes back only when the table was created: rows go only
+// into a table this run made. Plan is FirebirdTablePlan or MySqlTablePlan.
+template <class Plan>
+std::optional<Plan> CreateTargetTable(ErrorTrap& trap, const RecordSet& rows, Connection& target,
+                                      const std::string& name, std::string& statementText, int createNumber);
+
+// The last step of a table [number]: its name joins the target list when the table is
+// there, made by this run or found on the target after a refused CREATE TABLE, unless
+// an entry is spelt exactly like it. When the target cannot say, the list stays.
+void ListTableIfPresent(ErrorTrap& trap, QListWidget& targetList, Connection& target, const QString& table,
+                        bool created, int number);
 
 // Events of one table's copy, as the main window handles them: yield to the window
 // and move the progress bar before each row; report a refused row through the trap

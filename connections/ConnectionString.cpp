@@ -1,9 +1,9 @@
 #include "ConnectionString.h"
 
+#include "CaseInsensitive.h"
 #include "DataAccess.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace bramblecast {
 
@@ -23,22 +23,6 @@ std::string_view Trim(std::string_view v)
     while (!v.empty() && IsBlank(v.back()))
         v.remove_suffix(1);
     return v;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-bool ContainsIgnoringCase(std::string_view text, std::string_view part)
-{
-    auto it = std::search(text.begin(), text.end(), part.begin(), part.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-    return it != text.end();
 }
 
 std::string Doubled(std::string_view value, char quote)
@@ -140,6 +124,13 @@ unsigned ParsePort(const std::string& text)
     return static_cast<unsigned>(port);
 }
 
+// A login value under its full key, or when that gives none, under its ODBC short
+// form (UID, PWD).
+std::string ValueOrShortForm(std::string value, std::string shortFormValue)
+{
+    return value.empty() ? shortFormValue : value;
+}
+
 }  // namespace
 
 std::string MySQLConnectionString(const LoginDetails& login)
@@ -207,12 +198,8 @@ ConnectionTarget ParseConnectionString(std::string_view connectionString)
             throw DataAccessError("Data source name not found and no default driver specified");
         FireBirdTarget target;
         target.database = AttributeValue(driver, "Dbname");
-        target.user = AttributeValue(provider, "User ID");
-        if (target.user.empty())
-            target.user = AttributeValue(driver, "UID");
-        target.password = AttributeValue(provider, "Password");
-        if (target.password.empty())
-            target.password = AttributeValue(driver, "PWD");
+        target.user = ValueOrShortForm(AttributeValue(provider, "User ID"), AttributeValue(driver, "UID"));
+        target.password = ValueOrShortForm(AttributeValue(provider, "Password"), AttributeValue(driver, "PWD"));
         target.charset = AttributeValue(driver, "CHARSET");
         target.role = AttributeValue(driver, "Role");
         return target;
@@ -223,12 +210,8 @@ ConnectionTarget ParseConnectionString(std::string_view connectionString)
         throw DataAccessError("Data source name not found and no default driver specified");
     MySqlTarget target;
     target.server = AttributeValue(driver, "SERVER");
-    target.user = AttributeValue(driver, "USER");
-    if (target.user.empty())
-        target.user = AttributeValue(driver, "UID");
-    target.password = AttributeValue(driver, "PASSWORD");
-    if (target.password.empty())
-        target.password = AttributeValue(driver, "PWD");
+    target.user = ValueOrShortForm(AttributeValue(driver, "USER"), AttributeValue(driver, "UID"));
+    target.password = ValueOrShortForm(AttributeValue(driver, "PASSWORD"), AttributeValue(driver, "PWD"));
     target.database = AttributeValue(driver, "DATABASE");
     target.port = ParsePort(AttributeValue(driver, "PORT"));
     return target;

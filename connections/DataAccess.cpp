@@ -178,6 +178,27 @@ int Command::ParameterCount() const { return statement_->parameterCount(); }
 void Command::SetParameter(int index, const Variant& value) { statement_->setParameter(index, value); }
 void Command::Execute() { statement_->execute(); }
 
+Transaction::Transaction(Connection& connection) : connection_(connection) { connection_.BeginTrans(); }
+
+Transaction::~Transaction()
+{
+    if (connection_.InTransaction()) {
+        try {
+            connection_.RollbackTrans();
+        } catch (...) {
+            // The engine ends the transaction when the connection closes.
+        }
+    }
+}
+
+void Transaction::Commit() { connection_.CommitTrans(); }
+
+void Transaction::CommitAndContinue()
+{
+    connection_.CommitTrans();
+    connection_.BeginTrans();
+}
+
 void CreateFireBirdDatabase(const std::string& path, const std::string& user, const std::string& password)
 {
     detail::CreateFirebirdDatabaseFile(path, user, password);

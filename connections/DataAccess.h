@@ -205,6 +205,24 @@ private:
     std::unique_ptr<detail::Statement> statement_;
 };
 
+// An explicit transaction on the connection, from construction on. What is not
+// committed when it goes out of scope, an exception leaving it included, is rolled
+// back.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void Commit();
+    // Commits what is done and goes on in a new transaction.
+    void CommitAndContinue();
+
+private:
+    Connection& connection_;
+};
+
 // Creates an empty Firebird database file (dialect 3, no default character set).
 void CreateFireBirdDatabase(const std::string& path, const std::string& user = "SYSDBA",
                             const std::string& password = "");

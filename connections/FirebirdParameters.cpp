@@ -1,6 +1,6 @@
+#include "CaseInsensitive.h"
 #include "FirebirdMessages.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -518,16 +518,6 @@ void EncodeCharacters(const Slot& slot, const Variant& value, unsigned char* dat
         std::memcpy(data, bytes.data(), bytes.size());
         std::memset(data + bytes.size(), slot.octets ? 0 : ' ', slot.length - bytes.size());
     }
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 void EncodeBoolean(const Slot& slot, const Variant& value, unsigned char* data)

@@ -1,9 +1,9 @@
 #include "Backend.h"
+#include "CaseInsensitive.h"
 #include "FirebirdClient.h"
 #include "FirebirdMessages.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace bramblecast::detail {
@@ -59,6 +59,16 @@ struct AttachmentState {
     {
         return Owned<ITransaction>(attachment->startTransaction(
             status, static_cast<unsigned>(parameters.size()), parameters.data()));
+    }
+
+    // The explicit transaction when there is one; otherwise a write transaction
+    // started into `own`, which the caller commits once its statement is done.
+    ITransaction* statementTransaction(Owned<ITransaction>& own, ThrowStatus* status)
+    {
+        if (transaction)
+            return transaction.get();
+        own = start(writeTransaction, status);
+        return own.get();
     }
 
     void add(Resource* resource) { resources.push_back(resource); }
@@ -423,11 +433,7 @@ public:
         Guarded([&] {
             ThrowStatus* status = status_.get();
             Owned<ITransaction> own;
-            ITransaction* transaction = state_->transaction.get();
-            if (!transaction) {
-                own = state_->start(state_->writeTransaction, status);
-                transaction = own.get();
-            }
+            ITransaction* transaction = state_->statementTransaction(own, status);
             for (std::size_t i = 0; i < layout_.slots.size(); ++i) {
                 const Slot& slot = layout_.slots[i];
                 if (slot.kind == SlotKind::Blob && HasValue(slot, input_.data())) {
@@ -462,11 +468,7 @@ private:
         Guarded([&] {
             ThrowStatus* status = status_.get();
             Owned<ITransaction> own;
-            ITransaction* transaction = state_->transaction.get();
-            if (!transaction) {
-                own = state_->start(state_->writeTransaction, status);
-                transaction = own.get();
-            }
+            ITransaction* transaction = state_->statementTransaction(own, status);
             statement_ = Owned<IStatement>(state_->attachment->prepare(status, transaction,
                                                                        static_cast<unsigned>(sql.size()), sql.data(),
                                                                        kDialect, IStatement::PREPARE_PREFETCH_METADATA));
@@ -512,13 +514,6 @@ std::string_view WithoutTrailingTerminator(std::string_view sql)
     return sql;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 std::string TrimTrailingBlanks(const std::string& name)
 {
     std::size_t end = name.find_last_not_of(' ');
@@ -547,11 +542,7 @@ public:
             IAttachment* attachment = state_->attachment.get();
             const bool explicitTransaction = static_cast<bool>(state_->transaction);
             Owned<ITransaction> own;
-            ITransaction* transaction = state_->transaction.get();
-            if (!transaction) {
-                own = state_->start(state_->writeTransaction, status);
-                transaction = own.get();
-            }
+            ITransaction* transaction = state_->statementTransaction(own, status);
             Owned<IStatement> statement(attachment->prepare(status, transaction, static_cast<unsigned>(sql.size()),
                                                             sql.data(), kDialect,
                                                             IStatement::PREPARE_PREFETCH_METADATA));

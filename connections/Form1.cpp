@@ -6,7 +6,6 @@
 #include "SkinFramework.h"
 #include "WindowHelpers.h"
 
-#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -31,22 +30,6 @@ const QString kSamplePassword = QStringLiteral("quillfern");
 
 constexpr long kBrowseFlags = CommonDialog::kReadOnly | CommonDialog::kExplorer | CommonDialog::kLongNames;
 static_assert(kBrowseFlags == 2621441);
-
-QFont ArialBold(qreal points)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
-
-void PaintWhite(QWidget& widget)
-{
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    widget.setPalette(palette);
-    widget.setAutoFillBackground(true);
-}
 
 // A login field: taking the focus selects its whole text, by tab or by click, so that
 // typing replaces it. A click would otherwise put the text cursor where it landed.
@@ -84,7 +67,7 @@ QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, 
     auto* frame = new QGroupBox(caption, parent);
     frame->setObjectName(QLatin1String(name));
     frame->setGeometry(twipsRect);
-    PaintWhite(*frame);
+    PaintBackground(*frame, Qt::white);
     return frame;
 }
 
@@ -93,7 +76,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRe
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(twipsRect);
-    PaintWhite(*label);
+    PaintBackground(*label, Qt::white);
     return label;
 }
 
@@ -107,16 +90,6 @@ QLineEdit* MakeField(QWidget* parent, const char* name, QRect twipsRect, bool ma
         field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     }
     return field;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect twipsRect)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(twipsRect);
-    button->setFont(ArialBold(11.25));
-    button->setAutoDefault(false);
-    return button;
 }
 
 }  // namespace
@@ -134,20 +107,14 @@ QString SetupHelpText()
 }
 
 Form1::Form1(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      CommonDialog1(dialogs),
-      dialogs_(dialogs),
-      settings_(settings),
-      commands_([this] { emit programEndRequested(); })
+    : CommandWindow(parent), CommonDialog1(dialogs), dialogs_(dialogs), settings_(settings)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Setup Connections"));
     setFont(ArialBold(9));
     setFixedSize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
-    PaintWhite(*this);
+    PaintBackground(*this, Qt::white);
     SkinFramework1 = new SkinFramework(this);
-    pointer_ = new WindowPointer(*this);
     CreateControls();
     SetTabOrder();
     SetPointerRules();
@@ -191,8 +158,7 @@ void Form1::SetTabOrder()
 {
     const QList<QWidget*> order{Text1, PushButton5, Text7, Text2, PushButton3, PushButton7, Text3,
                                 Text9, Text4,       Text5, Text6, PushButton6, PushButton1, PushButton2};
-    for (qsizetype i = 0; i + 1 < order.size(); ++i)
-        setTabOrder(order[i], order[i + 1]);
+    ChainTabOrder(order);
 }
 
 void Form1::SetPointerRules()
@@ -202,14 +168,14 @@ void Form1::SetPointerRules()
     // also replaces the hourglass.
     for (QWidget* surface : std::initializer_list<QWidget*>{this, Frame1, Frame2, Text1, Text2, Text3, Text5, Text6,
                                                             Text7, Text9})
-        pointer_->SetMoveRule(*surface, Rule::ArrowUnlessBusy);
-    pointer_->SetMoveRule(*Text4, Rule::ArrowAlways);
+        Pointer().SetMoveRule(*surface, Rule::ArrowUnlessBusy);
+    Pointer().SetMoveRule(*Text4, Rule::ArrowAlways);
     for (QLabel* label : findChildren<QLabel*>())
-        pointer_->SetMoveRule(*label, Rule::NoChange);
+        Pointer().SetMoveRule(*label, Rule::NoChange);
     for (QPushButton* button : findChildren<QPushButton*>())
-        pointer_->SetMoveRule(*button, Rule::HandUnlessBusy);
+        Pointer().SetMoveRule(*button, Rule::HandUnlessBusy);
     for (QLineEdit* field : findChildren<QLineEdit*>())
-        pointer_->FollowWindowPointer(*field);
+        Pointer().FollowWindowPointer(*field);
 }
 
 void Form1::ConnectFieldsToStore()
@@ -229,16 +195,12 @@ void Form1::ConnectFieldsToStore()
 
 void Form1::ConnectCommands()
 {
-    const auto bind = [this](QPushButton* button, void (Form1::*handler)()) {
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { commands_.Run([this, handler] { (this->*handler)(); }); });
-    };
-    bind(PushButton1, &Form1::PushButton1_Click);
-    bind(PushButton2, &Form1::PushButton2_Click);
-    bind(PushButton3, &Form1::PushButton3_Click);
-    bind(PushButton5, &Form1::PushButton5_Click);
-    bind(PushButton6, &Form1::PushButton6_Click);
-    bind(PushButton7, &Form1::PushButton7_Click);
+    BindCommand(PushButton1, &Form1::PushButton1_Click);
+    BindCommand(PushButton2, &Form1::PushButton2_Click);
+    BindCommand(PushButton3, &Form1::PushButton3_Click);
+    BindCommand(PushButton5, &Form1::PushButton5_Click);
+    BindCommand(PushButton6, &Form1::PushButton6_Click);
+    BindCommand(PushButton7, &Form1::PushButton7_Click);
 }
 
 void Form1::RestoreLoginDetails()
@@ -314,7 +276,7 @@ void Form1::PushButton6_Click()
     try {
         SetMousePointer(kPointerHourglass);
         // Lets the hourglass show before the open, which may wait on the network.
-        commands_.Yield();
+        Commands().Yield();
         if (!connection)
             throw std::logic_error("no connection object");
         connection->Open(MySQLConnectionString(CurrentLogin()));
@@ -344,12 +306,6 @@ void Form1::PushButton7_Click()
     trap.Step(100, [&] { Text1->setText(ProgramFolder() + kSampleDatabase); });
     trap.Step(102, [&] { Text7->setText(kSampleUser); });
     trap.Step(104, [&] { Text2->setText(kSamplePassword); });
-}
-
-void Form1::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-    commands_.WindowClosed();
 }
 
 }  // namespace bramblecast

@@ -5,12 +5,9 @@
 // and "Next >". The fields are the working copy of the login details; each change of
 // a field is written to the settings store at once.
 
-#include "CommandGate.h"
+#include "CommandWindow.h"
 #include "ConnectionString.h"
 #include "Dialogs.h"
-#include "WindowPointer.h"
-
-#include <QWidget>
 
 #include <functional>
 
@@ -36,7 +33,7 @@ inline const QString kMySqlCouldNotConnect = QStringLiteral(
 // The text of "Help", with its bare "\r" line breaks.
 QString SetupHelpText();
 
-class Form1 : public QWidget {
+class Form1 : public CommandWindow {
     Q_OBJECT
 public:
     Form1(Dialogs& dialogs, SettingsStore& settings, QWidget* parent = nullptr);
@@ -47,13 +44,6 @@ public:
     // Puts the remembered login details into the fields, in the store's order; a field
     // whose text changes writes it back, so a first run stores the three defaults.
     void RestoreLoginDetails();
-
-    int MousePointer() const { return pointer_->MousePointer(); }
-    void SetMousePointer(int code) { pointer_->SetMousePointer(code); }
-    WindowPointer& Pointer() { return *pointer_; }
-
-    // The window's commands run through this gate.
-    CommandGate& Commands() { return commands_; }
 
     // What "Next >" does; the start-up flow supplies it, since it leads to the main
     // window.
@@ -94,13 +84,6 @@ public:
     void PushButton6_Click();  // test the MySQL connection
     void PushButton7_Click();  // fill in the sample database
 
-signals:
-    // The window was closed: the program ends.
-    void programEndRequested();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void CreateControls();
     void SetTabOrder();
@@ -110,8 +93,6 @@ private:
 
     Dialogs& dialogs_;
     SettingsStore& settings_;
-    WindowPointer* pointer_ = nullptr;
-    CommandGate commands_;
     std::function<void()> nextCommand_;
 };
 

@@ -28,15 +28,9 @@ enum class TargetKind {
     Time,
 };
 
-struct TypeRule {
-    std::array<std::string_view, 2> fragments;
-    TargetKind kind;
-};
-
-// Tried in order on the lower-cased type name; the first rule with a fragment that the
-// name contains decides. Unsigned types go to the next wider type so that every value
-// fits, which is why they come before the rules whose fragments they also contain.
-constexpr std::array<TypeRule, 15> kTypeRules{{
+// Unsigned types go to the next wider type so that every value fits, which is why they
+// come before the rules whose fragments they also contain.
+constexpr std::array<TypeRule<TargetKind>, 15> kTypeRules{{
     {{"binary", ""}, TargetKind::Octets},
     {{"varwchar", ""}, TargetKind::VarChar},
     {{"longvar", ""}, TargetKind::VarChar},
@@ -53,16 +47,6 @@ constexpr std::array<TypeRule, 15> kTypeRules{{
     {{"dbtime", ""}, TargetKind::Time},
     {{"bool", ""}, TargetKind::SmallInt},
 }};
-
-TargetKind KindOfType(int fieldType)
-{
-    const std::string name = LowerCaseTypeName(fieldType);
-    for (const TypeRule& rule : kTypeRules)
-        for (std::string_view fragment : rule.fragments)
-            if (!fragment.empty() && name.find(fragment) != std::string::npos)
-                return rule.kind;
-    return TargetKind::VarChar;
-}
 
 // Firebird 3 keeps at most 18 digits in a NUMERIC or DECIMAL.
 constexpr int kLargestExactPrecision = 18;
@@ -81,13 +65,6 @@ struct PlannedColumn {
     std::int64_t varCharLength = 0;
     bool octets = false;
 };
-
-void AppendDecimal(std::string& out, std::int64_t value)
-{
-    char buffer[24];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
 
 void MakeBlob(PlannedColumn& planned, bool octets)
 {
@@ -155,7 +132,7 @@ PlannedColumn PlanColumn(const Field& field)
     PlannedColumn planned;
     planned.column.name = field.Name;
     using Form = FirebirdValueForm;
-    switch (KindOfType(field.Type)) {
+    switch (KindOfType(field.Type, kTypeRules, TargetKind::VarChar)) {
     case TargetKind::VarChar:
         MakeVarChar(planned, field.DefinedSize, false);
         break;

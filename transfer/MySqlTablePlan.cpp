@@ -5,7 +5,6 @@
 #include "SqlNames.h"
 
 #include <array>
-#include <charconv>
 #include <stdexcept>
 
 namespace bramblecast {
@@ -27,15 +26,9 @@ enum class TargetKind {
     FractionalDateTime,
 };
 
-struct TypeRule {
-    std::array<std::string_view, 2> fragments;
-    TargetKind kind;
-};
-
-// Tried in order on the lower-cased type name; the first rule with a fragment that the
-// name contains decides. Each integer type goes to one that holds all its values, so the
-// unsigned types come before the rules whose fragments they also contain.
-constexpr std::array<TypeRule, 14> kTypeRules{{
+// Each integer type goes to one that holds all its values, so the unsigned types come
+// before the rules whose fragments they also contain.
+constexpr std::array<TypeRule<TargetKind>, 14> kTypeRules{{
     {{"binary", ""}, TargetKind::LongBlob},
     {{"longvar", ""}, TargetKind::LongText},
     {{"char", ""}, TargetKind::Text},
@@ -52,28 +45,11 @@ constexpr std::array<TypeRule, 14> kTypeRules{{
     {{"double", ""}, TargetKind::Double},
 }};
 
-TargetKind KindOfType(int fieldType)
-{
-    const std::string name = LowerCaseTypeName(fieldType);
-    for (const TypeRule& rule : kTypeRules)
-        for (std::string_view fragment : rule.fragments)
-            if (!fragment.empty() && name.find(fragment) != std::string::npos)
-                return rule.kind;
-    return TargetKind::Text;
-}
-
-void AppendDecimal(std::string& out, std::int64_t value)
-{
-    char buffer[24];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
-
 MySqlColumn PlanColumn(const Field& field)
 {
     MySqlColumn column;
     column.name = field.Name;
-    switch (KindOfType(field.Type)) {
+    switch (KindOfType(field.Type, kTypeRules, TargetKind::Text)) {
     case TargetKind::Text:
         column.typeText = "TEXT";
         break;

@@ -155,6 +155,13 @@ void AppendMySqlFloat(std::string& out, float value)
     out.append(text);
 }
 
+void AppendDecimal(std::string& out, std::int64_t value)
+{
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
 void AppendHexLiteral(std::string& out, std::string_view bytes)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,9 @@ void AppendFirebirdFloat(std::string& out, float value);
 // reading lies beyond the largest float (3.4028235e38): such a value is written with the
 // digits of its exact double.
 void AppendMySqlFloat(std::string& out, float value);
+
+// An integer in decimal digits, as in VARCHAR(20) or the list "0,3,".
+void AppendDecimal(std::string& out, std::int64_t value);
 
 // X'00FF41': both engines take it as the bytes themselves.
 void AppendHexLiteral(std::string& out, std::string_view bytes);

@@ -8,35 +8,6 @@ namespace bramblecast {
 
 namespace {
 
-// Rolls back what was not committed when the copy is left by an exception, so the
-// target holds only the rows of committed transactions.
-class CopyTransaction {
-public:
-    explicit CopyTransaction(Connection& connection) : connection_(connection) { connection_.BeginTrans(); }
-    ~CopyTransaction()
-    {
-        if (connection_.InTransaction()) {
-            try {
-                connection_.RollbackTrans();
-            } catch (...) {
-            }
-        }
-    }
-    CopyTransaction(const CopyTransaction&) = delete;
-    CopyTransaction& operator=(const CopyTransaction&) = delete;
-
-    // Commits what is done and goes on in a new transaction.
-    void CommitAndContinue()
-    {
-        connection_.CommitTrans();
-        connection_.BeginTrans();
-    }
-    void Commit() { connection_.CommitTrans(); }
-
-private:
-    Connection& connection_;
-};
-
 // A string literal for a statement built here: the quote doubled, and for MySQL the
 // backslash escaped too, since the server reads it as an escape character.
 std::string StringLiteral(std::string_view text, bool escapeBackslash)
@@ -133,7 +104,7 @@ CopyTotals CopyRowsToFirebird(RecordSet& source, Connection& target, const Fireb
     const std::int64_t total = source.RecordCount();
     auto valueAt = [&](std::size_t column) -> const Variant& { return source.Fields(static_cast<int>(column)).Value; };
 
-    CopyTransaction transaction(target);
+    Transaction transaction(target);
     Command insert(target, plan.ParameterisedInsertText());
     std::string literal;
     std::int64_t sinceCommit = 0;
@@ -173,7 +144,7 @@ CopyTotals CopyRowsToMySql(RecordSet& source, Connection& target, const MySqlTab
     const bool groups = TableCanRollBack(target, plan.TableName());
     const std::size_t longestStatement = LongestStatement(target);
 
-    CopyTransaction transaction(target);
+    Transaction transaction(target);
     // A group's multi-row INSERT and where each row's "(...)" begins in it; once the
     // group is complete, a last entry as if one more row followed its separator.
     struct Group {

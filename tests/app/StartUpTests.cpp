@@ -6,6 +6,7 @@
 #include "TemporarySettings.h"
 #include "TestDatabases.h"
 #include "WindowHelpers.h"
+#include "WindowTesting.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -18,16 +19,9 @@
 
 using namespace bramblecast;
 using bramblecast::test::ScriptedDialogs;
+using bramblecast::test::Texts;
 
 namespace {
-
-QStringList Texts(const QListWidget& list)
-{
-    QStringList texts;
-    for (int i = 0; i < list.count(); ++i)
-        texts << list.item(i)->text();
-    return texts;
-}
 
 void Remember(const LoginDetails& login)
 {

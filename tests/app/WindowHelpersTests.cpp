@@ -1,5 +1,6 @@
 #include "SkinFramework.h"
 #include "WindowHelpers.h"
+#include "WindowTesting.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,18 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace bramblecast;
-
-namespace {
-
-QStringList Texts(const QListWidget& list)
-{
-    QStringList texts;
-    for (int i = 0; i < list.count(); ++i)
-        texts << list.item(i)->text();
-    return texts;
-}
-
-}  // namespace
+using bramblecast::test::Texts;
 
 TEST(ListHelpers, IsInListIgnoresCase)
 {

@@ -2,6 +2,7 @@
 #include "Form2.h"
 #include "ScriptedDialogs.h"
 #include "TestDatabases.h"
+#include "WindowTesting.h"
 #include "WindowPointer.h"
 
 #include <QGroupBox>
@@ -18,26 +19,14 @@
 #include <thread>
 
 using namespace bramblecast;
+using bramblecast::test::DesignedControl;
 using bramblecast::test::ScriptedDialogs;
 using bramblecast::test::ShownBox;
+using bramblecast::test::Texts;
 
 namespace {
 
-// Layout in twips: 15 twips are one pixel; edges are rounded to whole pixels.
-QRect FromTwips(int left, int top, int width, int height)
-{
-    auto px = [](int twips) { return int(std::lround(twips / 15.0)); };
-    return QRect(QPoint(px(left), px(top)), QPoint(px(left + width) - 1, px(top + height) - 1));
-}
-
-struct Control {
-    const char* name;
-    const char* parent;
-    const char* caption;
-    QRect twips;
-};
-
-const Control kControls[] = {
+const DesignedControl kControls[] = {
     {"Frame1", "Form2", "MySQL Tables", {120, 120, 3840, 4215}},
     {"List1", "Frame1", "", {240, 360, 3330, 1635}},
     {"PushButton10", "Frame1", "Select All", {240, 2100, 1600, 400}},
@@ -56,14 +45,6 @@ const Control kControls[] = {
     {"PushButton2", "Form2", "< Back", {120, 4980, 3840, 405}},
     {"PushButton12", "Form2", "Help", {4080, 4980, 3840, 405}},
 };
-
-QStringList Texts(const QListWidget& list)
-{
-    QStringList texts;
-    for (int i = 0; i < list.count(); ++i)
-        texts << list.item(i)->text();
-    return texts;
-}
 
 int SelectedCount(const QListWidget& list) { return int(list.selectedItems().size()); }
 
@@ -95,24 +76,7 @@ protected:
 
 TEST_F(Form2Test, EveryControlHasItsCaptionPlaceAndFont)
 {
-    for (const Control& c : kControls) {
-        SCOPED_TRACE(c.name);
-        QWidget* widget = Find(c.name);
-        ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->parentWidget()->objectName().toStdString(), c.parent);
-        EXPECT_EQ(widget->geometry(), FromTwips(c.twips.x(), c.twips.y(), c.twips.width(), c.twips.height()));
-        if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            EXPECT_EQ(button->text().toStdString(), c.caption);
-            EXPECT_DOUBLE_EQ(button->font().pointSizeF(), 11.25);
-        } else {
-            if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
-                EXPECT_EQ(frame->title().toStdString(), c.caption);
-            }
-            EXPECT_DOUBLE_EQ(widget->font().pointSizeF(), 9.0);
-        }
-        EXPECT_TRUE(widget->font().bold());
-        EXPECT_EQ(widget->font().family(), QStringLiteral("Arial"));
-    }
+    test::ExpectDesignedControls(form, kControls);
 }
 
 TEST_F(Form2Test, WindowIsFixedWithoutMaximizeAndEndsBelowTheBottomButtons)

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <thread>
@@ -145,14 +146,6 @@ std::vector<std::string> MySqlColumns(ScratchMySqlDatabase& mysql, const std::st
     return columns;
 }
 
-QStringList Texts(const QListWidget& list)
-{
-    QStringList texts;
-    for (int i = 0; i < list.count(); ++i)
-        texts << list.item(i)->text();
-    return texts;
-}
-
 SendCommandTest::SendCommandTest()
     : login(Logins(mysql, firebird)),
       form(dialogs, [this] {
@@ -223,6 +216,27 @@ std::string SendCommandTest::BoxesShown() const
     for (const ShownBox& box : dialogs.shown)
         text += "\n[" + box.title.toStdString() + "] " + box.text.left(600).toStdString();
     return text.empty() ? "\n(no box)" : text;
+}
+
+void SendCommandTest::CloseWindowAtProgress(int percent)
+{
+    QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, &form, [this, percent](int value) {
+        if (value >= percent && form.isVisible())
+            QTimer::singleShot(0, &form, &QWidget::close);
+    });
+}
+
+void SendCommandTest::ExpectEndedByClosingWithBothConnectionsClosed(const QSignalSpy& programEnds)
+{
+    EXPECT_EQ(programEnds.count(), 1);
+    EXPECT_FALSE(form.Commands().Busy());
+    EXPECT_TRUE(dialogs.shown.empty()) << BoxesShown();
+    EXPECT_EQ(OtherMySqlConnections(), "0") << "the command's MySQL connection was closed";
+    FirebirdProbe probe(firebird.path());
+    EXPECT_EQ(probe.Query("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                          "AND MON$SYSTEM_FLAG = 0"),
+              (Rows{{"0"}}))
+        << "the command's Firebird connection was closed";
 }
 
 }  // namespace bramblecast::test

@@ -7,9 +7,11 @@
 #include "Form2.h"
 #include "ScriptedDialogs.h"
 #include "TestDatabases.h"
+#include "WindowTesting.h"
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 
@@ -52,8 +54,6 @@ std::vector<std::string> FirebirdColumns(FirebirdProbe& probe, const std::string
 // Each column of a MySQL table as "name type", the type as information_schema writes it.
 std::vector<std::string> MySqlColumns(ScratchMySqlDatabase& mysql, const std::string& table);
 
-QStringList Texts(const QListWidget& list);
-
 class SendCommandTest : public ::testing::Test {
 protected:
     SendCommandTest();
@@ -77,6 +77,13 @@ protected:
     std::string OtherMySqlConnections();
     // Every box shown, for failure messages.
     std::string BoxesShown() const;
+
+    // Closes the window from the event loop once the progress bar reaches `percent`,
+    // as a person who closes it in the middle of a copy.
+    void CloseWindowAtProgress(int percent);
+    // After a command that closing the window ended: the program was asked once to end,
+    // the command is over without a box, and neither of its connections is left open.
+    void ExpectEndedByClosingWithBothConnectionsClosed(const QSignalSpy& programEnds);
 
     ScratchMySqlDatabase mysql;
     ScratchFirebirdFile firebird;

@@ -5,8 +5,6 @@
 #include "TableCopy.h"
 
 #include <QProgressBar>
-#include <QSignalSpy>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -465,22 +463,11 @@ TEST_F(SendToMySql, ClosingTheWindowMidCopyEndsTheCommandLeavesWholeCommittedRow
     Select(*form.List2, {"numbers"});
     QSignalSpy ends(&form, &Form2::programEndRequested);
     // Past the first committed group of rows, the window is closed.
-    QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, &form, [this](int value) {
-        if (value >= 40 && form.isVisible())
-            QTimer::singleShot(0, &form, &QWidget::close);
-    });
+    CloseWindowAtProgress(40);
 
     ClickSendToMySql();
 
-    EXPECT_EQ(ends.count(), 1);
-    EXPECT_FALSE(form.Commands().Busy());
-    EXPECT_TRUE(dialogs.shown.empty()) << BoxesShown();
-    EXPECT_EQ(OtherMySqlConnections(), "0") << "the command's MySQL connection was closed";
-    FirebirdProbe probe(firebird.path());
-    EXPECT_EQ(probe.Query("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
-                          "AND MON$SYSTEM_FLAG = 0"),
-              (Rows{{"0"}}))
-        << "the command's Firebird connection was closed";
+    ExpectEndedByClosingWithBothConnectionsClosed(ends);
     const Rows counted = mysql.Query("SELECT COUNT(*), MIN(id), MAX(id), COUNT(name) FROM numbers");
     const std::int64_t arrived = std::stoll(counted[0][0].value());
     EXPECT_GE(arrived, kRowsPerCommit) << "the first committed group stays";

@@ -2,23 +2,12 @@
 #include "TableList.h"
 #include "TableListing.h"
 #include "TestDatabases.h"
+#include "WindowTesting.h"
 
 #include <gtest/gtest.h>
 
 using namespace bramblecast;
 using namespace bramblecast::test;
-
-namespace {
-
-QStringList Names(const QListWidget& list)
-{
-    QStringList names;
-    for (int i = 0; i < list.count(); ++i)
-        names << list.item(i)->text();
-    return names;
-}
-
-}  // namespace
 
 TEST(MySqlTableListing, LeavesOutNamesBeginningWithSysInAnyCaseAndSortsWithoutRegardToCase)
 {
@@ -27,7 +16,7 @@ TEST(MySqlTableListing, LeavesOutNamesBeginningWithSysInAnyCaseAndSortsWithoutRe
         db.Execute(std::string("CREATE TABLE `") + name + "` (id INT)");
     TableList list;
     FillMySQLTableList(list, db.Login());
-    EXPECT_EQ(Names(list), QStringList({"customers", "my_sys", "Orders", "sy", "Zebra"}));
+    EXPECT_EQ(Texts(list), QStringList({"customers", "my_sys", "Orders", "sy", "Zebra"}));
 
     FillMySQLTableList(list, db.Login());
     EXPECT_EQ(list.count(), 5) << "a second fill replaces the content";
@@ -55,7 +44,7 @@ TEST(MySqlTableListing, RefusedLoginLeavesTheListAsItWasAndReportsTheServersMess
     } catch (const DataAccessError& error) {
         EXPECT_NE(std::string(error.what()).find("Access denied"), std::string::npos) << error.what();
     }
-    EXPECT_EQ(Names(list), QStringList({"kept"}));
+    EXPECT_EQ(Texts(list), QStringList({"kept"}));
 }
 
 TEST(MySqlTableListing, NonAsciiNamesArriveIntact)
@@ -64,7 +53,7 @@ TEST(MySqlTableListing, NonAsciiNamesArriveIntact)
     db.Execute("CREATE TABLE `Grüße Ω` (id INT)");
     TableList list;
     FillMySQLTableList(list, db.Login());
-    EXPECT_EQ(Names(list), QStringList({QString::fromUtf8("Grüße Ω")}));
+    EXPECT_EQ(Texts(list), QStringList({QString::fromUtf8("Grüße Ω")}));
 }
 
 TEST(FireBirdTableListing, LeavesOutSystemTablesByTheDollarInFourthPlaceAndKeepsViews)
@@ -79,7 +68,7 @@ TEST(FireBirdTableListing, LeavesOutSystemTablesByTheDollarInFourthPlaceAndKeeps
                             "CREATE TABLE \"mixed Case\" (id INTEGER)", "CREATE VIEW big_customers AS SELECT id FROM customers"})
         file.Execute(ddl);
     FillFireBirdTableList(list, file.Login());
-    EXPECT_EQ(Names(list), QStringList({"A$BC", "ABCD$", "BIG_CUSTOMERS", "CUSTOMERS", "mixed Case"}));
+    EXPECT_EQ(Texts(list), QStringList({"A$BC", "ABCD$", "BIG_CUSTOMERS", "CUSTOMERS", "mixed Case"}));
 }
 
 TEST(FireBirdTableListing, MissingFileLeavesTheListAsItWas)
@@ -90,5 +79,5 @@ TEST(FireBirdTableListing, MissingFileLeavesTheListAsItWas)
     TableList list;
     list.addItem("kept");
     EXPECT_THROW(FillFireBirdTableList(list, login), DataAccessError);
-    EXPECT_EQ(Names(list), QStringList({"kept"}));
+    EXPECT_EQ(Texts(list), QStringList({"kept"}));
 }

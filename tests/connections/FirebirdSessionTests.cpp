@@ -653,6 +653,20 @@ TEST_F(FirebirdSessionTest, RollbackToASavepointKeepsTheWorkBeforeIt)
     EXPECT_EQ(Read("SELECT * FROM T").RecordCount(), 2);
 }
 
+TEST_F(FirebirdSessionTest, ATransactionObjectRollsBackWhatItHasNotCommittedWhenLeft)
+{
+    connection.Execute("CREATE TABLE T (ID INTEGER)");
+    {
+        Transaction transaction(connection);
+        connection.Execute("INSERT INTO T VALUES (1)");
+        transaction.CommitAndContinue();
+        EXPECT_TRUE(connection.InTransaction());
+        connection.Execute("INSERT INTO T VALUES (2)");
+    }
+    EXPECT_FALSE(connection.InTransaction());
+    EXPECT_EQ(ValueOf("SELECT LIST(ID) FROM T").ToText(), "1");
+}
+
 TEST_F(FirebirdSessionTest, ParametersConvertEveryKindTheTransferBinds)
 {
     // Integers and exact decimals, without rounding.

@@ -4,6 +4,7 @@
 #include "SettingsStore.h"
 #include "TemporarySettings.h"
 #include "TestDatabases.h"
+#include "WindowTesting.h"
 #include "WindowHelpers.h"
 
 #include <QFile>
@@ -22,25 +23,13 @@
 #include <cmath>
 
 using namespace bramblecast;
+using bramblecast::test::DesignedControl;
 using bramblecast::test::ScriptedDialogs;
 using bramblecast::test::ShownBox;
 
 namespace {
 
-QRect FromTwips(int left, int top, int width, int height)
-{
-    auto px = [](int twips) { return int(std::lround(twips / 15.0)); };
-    return QRect(QPoint(px(left), px(top)), QPoint(px(left + width) - 1, px(top + height) - 1));
-}
-
-struct Control {
-    const char* name;
-    const char* parent;
-    const char* caption;
-    QRect twips;
-};
-
-const Control kControls[] = {
+const DesignedControl kControls[] = {
     {"Frame1", "Form1", "Firebird or Interbase Login", {120, 120, 7800, 2265}},
     {"Label7", "Frame1", "Database:", {240, 345, 975, 255}},
     {"Text1", "Frame1", "", {1320, 300, 5415, 345}},
@@ -94,14 +83,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     }
 
-    template <class T = QWidget>
-    T* Find(const char* name)
-    {
-        T* widget = form.findChild<T*>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-
     void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     void MoveOver(QWidget* widget) { QTest::mouseMove(widget, widget->rect().center()); }
 
@@ -140,28 +121,7 @@ protected:
 
 TEST_F(Form1Test, EveryControlHasItsCaptionPlaceAndFont)
 {
-    for (const Control& c : kControls) {
-        SCOPED_TRACE(c.name);
-        QWidget* widget = Find(c.name);
-        ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->parentWidget()->objectName().toStdString(), c.parent);
-        EXPECT_EQ(widget->geometry(), FromTwips(c.twips.x(), c.twips.y(), c.twips.width(), c.twips.height()));
-        if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            EXPECT_EQ(button->text().toStdString(), c.caption);
-            EXPECT_DOUBLE_EQ(button->font().pointSizeF(), 11.25);
-        } else {
-            if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
-                EXPECT_EQ(frame->title().toStdString(), c.caption);
-            } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-                EXPECT_EQ(label->text().toStdString(), c.caption);
-            } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
-                EXPECT_TRUE(field->text().isEmpty());
-            }
-            EXPECT_DOUBLE_EQ(widget->font().pointSizeF(), 9.0);
-        }
-        EXPECT_TRUE(widget->font().bold());
-        EXPECT_EQ(widget->font().family(), QStringLiteral("Arial"));
-    }
+    test::ExpectDesignedControls(form, kControls);
     EXPECT_EQ(form.size(), QSize(536, 400)) << "8040 x 6000 twips";
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Setup Connections"));
 }

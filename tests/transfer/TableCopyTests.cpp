@@ -56,33 +56,85 @@ std::int64_t Count(Connection& connection, const std::string& query)
     return std::stoll(rows.Fields(0).Value.ToText());
 }
 
-// Fills a MySQL table with `count` rows (id, name) through one INSERT ... SELECT.
-void FillNumbers(ScratchMySqlDatabase& db, const std::string& table, int count)
-{
-    db.Execute("CREATE TABLE `" + table + "` (id BIGINT UNSIGNED, name VARCHAR(40))");
-    db.Execute("INSERT INTO `" + table + "` SELECT seq, CONCAT('row ', seq) FROM seq_1_to_" + std::to_string(count));
-}
-
 }  // namespace
 
-TEST(CopyToFirebird, OneRefusedRowInTheMiddleIsReportedWithItsOwnTextAndAllOthersLand)
-{
+// A copy from MySQL to Firebird over open connections.
+class CopyToFirebird : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        source.Open(MySQLConnectionString(mysql.Login()));
+        target.Open(FireBirdConnectionString(firebird.Login()));
+    }
+
+    // A MySQL table `numbers` (id, name) of `count` rows, filled through one INSERT ... SELECT.
+    void FillNumbers(int count)
+    {
+        mysql.Execute("CREATE TABLE `numbers` (id BIGINT UNSIGNED, name VARCHAR(40))");
+        mysql.Execute("INSERT INTO `numbers` SELECT seq, CONCAT('row ', seq) FROM seq_1_to_" + std::to_string(count));
+    }
+
+    // Opens the rows of `query` and plans the Firebird table `table` for them.
+    FirebirdTablePlan PlanFor(const std::string& query, const std::string& table)
+    {
+        rows.Open(query, source);
+        return FirebirdTablePlan(table, FieldsOf(rows));
+    }
+
     ScratchMySqlDatabase mysql;
     ScratchFirebirdFile firebird;
-    FillNumbers(mysql, "numbers", 2500);
+    Connection source;
+    Connection target;
+    RecordSet rows;
+    RecordedEvents recorded;
+};
+
+// A copy from Firebird to MySQL over open connections.
+class CopyToMySql : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        source.Open(FireBirdConnectionString(firebird.Login()));
+        target.Open(MySQLConnectionString(mysql.Login()));
+    }
+
+    // A Firebird table "words" (id, word) with the ids 1 to `count`, each word "word <id>".
+    void FillWords(int count)
+    {
+        firebird.Execute("CREATE TABLE \"words\" (\"id\" INTEGER, \"word\" VARCHAR(20))");
+        firebird.Execute("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= " + std::to_string(count)
+                         + ") DO BEGIN INSERT INTO \"words\" VALUES (:i, 'word ' || :i); i = i + 1; END END");
+    }
+
+    // A word of bytes that are not UTF-8, which a MySQL text column refuses in strict mode.
+    void SpoilWord(int id)
+    {
+        firebird.Execute("UPDATE \"words\" SET \"word\" = 'bad ' || x'FF' WHERE \"id\" = " + std::to_string(id));
+    }
+
+    // Opens the rows of `query` and plans the MySQL table `table` for them.
+    MySqlTablePlan PlanFor(const std::string& query, const std::string& table)
+    {
+        rows.Open(query, source);
+        return MySqlTablePlan(table, FieldsOf(rows));
+    }
+
+    ScratchFirebirdFile firebird;
+    ScratchMySqlDatabase mysql;
+    Connection source;
+    Connection target;
+    RecordSet rows;
+    RecordedEvents recorded;
+};
+
+TEST_F(CopyToFirebird, OneRefusedRowInTheMiddleIsReportedWithItsOwnTextAndAllOthersLand)
+{
+    FillNumbers(2500);
     // BIGINT UNSIGNED becomes BIGINT: the largest unsigned value cannot arrive.
     mysql.Execute("UPDATE numbers SET id = 18446744073709551615 WHERE id = 1234");
-
-    Connection source;
-    source.Open(MySQLConnectionString(mysql.Login()));
-    Connection target;
-    target.Open(FireBirdConnectionString(firebird.Login()));
-    RecordSet rows;
-    rows.Open("SELECT * FROM `numbers` ORDER BY name", source);
-    FirebirdTablePlan plan("numbers", FieldsOf(rows));
+    FirebirdTablePlan plan = PlanFor("SELECT * FROM `numbers` ORDER BY name", "numbers");
     target.Execute(plan.CreateTableText());
 
-    RecordedEvents recorded;
     CopyTotals totals = CopyRowsToFirebird(rows, target, plan, recorded.Events());
 
     EXPECT_EQ(totals.rowsRead, 2500);
@@ -97,22 +149,12 @@ TEST(CopyToFirebird, OneRefusedRowInTheMiddleIsReportedWithItsOwnTextAndAllOther
     EXPECT_FALSE(target.InTransaction()) << "the copy ends with everything committed";
 }
 
-TEST(CopyToFirebird, ACopyCutShortLeavesOnlyTheCommittedWholeRows)
+TEST_F(CopyToFirebird, ACopyCutShortLeavesOnlyTheCommittedWholeRows)
 {
-    ScratchMySqlDatabase mysql;
-    ScratchFirebirdFile firebird;
-    FillNumbers(mysql, "numbers", static_cast<int>(kRowsPerCommit) + 500);
-
-    Connection source;
-    source.Open(MySQLConnectionString(mysql.Login()));
-    Connection target;
-    target.Open(FireBirdConnectionString(firebird.Login()));
-    RecordSet rows;
-    rows.Open("SELECT * FROM `numbers`", source);
-    FirebirdTablePlan plan("numbers", FieldsOf(rows));
+    FillNumbers(static_cast<int>(kRowsPerCommit) + 500);
+    FirebirdTablePlan plan = PlanFor("SELECT * FROM `numbers`", "numbers");
     target.Execute(plan.CreateTableText());
 
-    RecordedEvents recorded;
     recorded.stopAtRow = kRowsPerCommit + 100;
     EXPECT_THROW(CopyRowsToFirebird(rows, target, plan, recorded.Events()), std::runtime_error);
     EXPECT_FALSE(target.InTransaction());
@@ -120,27 +162,13 @@ TEST(CopyToFirebird, ACopyCutShortLeavesOnlyTheCommittedWholeRows)
     EXPECT_EQ(Count(target, "SELECT COUNT(*) FROM \"numbers\" WHERE \"name\" IS NULL OR \"id\" IS NULL"), 0);
 }
 
-TEST(CopyToMySql, OneRefusedRowInAGroupIsReportedWithItsOwnTextAndAllOthersLand)
+TEST_F(CopyToMySql, OneRefusedRowInAGroupIsReportedWithItsOwnTextAndAllOthersLand)
 {
-    ScratchFirebirdFile firebird;
-    ScratchMySqlDatabase mysql;
-    firebird.Execute("CREATE TABLE \"words\" (\"id\" INTEGER, \"word\" VARCHAR(20))");
-    firebird.Execute(
-        "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 2500) DO BEGIN "
-        "INSERT INTO \"words\" VALUES (:i, 'word ' || :i); i = i + 1; END END");
-    // Bytes that are not UTF-8: the MySQL text column refuses them in strict mode.
-    firebird.Execute("UPDATE \"words\" SET \"word\" = 'bad ' || x'FF' WHERE \"id\" = 1500");
-
-    Connection source;
-    source.Open(FireBirdConnectionString(firebird.Login()));
-    Connection target;
-    target.Open(MySQLConnectionString(mysql.Login()));
-    RecordSet rows;
-    rows.Open("SELECT * FROM \"words\" ORDER BY \"id\"", source);
-    MySqlTablePlan plan("words", FieldsOf(rows));
+    FillWords(2500);
+    SpoilWord(1500);
+    MySqlTablePlan plan = PlanFor("SELECT * FROM \"words\" ORDER BY \"id\"", "words");
     target.Execute(plan.CreateTableText());
 
-    RecordedEvents recorded;
     CopyTotals totals = CopyRowsToMySql(rows, target, plan, recorded.Events());
 
     EXPECT_EQ(totals.rowsRead, 2500);
@@ -155,30 +183,18 @@ TEST(CopyToMySql, OneRefusedRowInAGroupIsReportedWithItsOwnTextAndAllOthersLand)
     EXPECT_EQ(mysql.Query("SELECT word FROM words WHERE id = 1501")[0][0], "word 1501");
 }
 
-TEST(CopyToMySql, RefusedRowsAtTheEdgesOfGroupsAreTheOnlyOnesMissing)
+TEST_F(CopyToMySql, RefusedRowsAtTheEdgesOfGroupsAreTheOnlyOnesMissing)
 {
     // While the server works on one group the next is built; a refusal in either, at
     // their first or last row, must cost exactly the refused rows.
-    ScratchFirebirdFile firebird;
-    ScratchMySqlDatabase mysql;
     const int rowCount = 2 * kRowsPerGroup + 100;
-    firebird.Execute("CREATE TABLE \"words\" (\"id\" INTEGER, \"word\" VARCHAR(20))");
-    firebird.Execute("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= " + std::to_string(rowCount)
-                     + ") DO BEGIN INSERT INTO \"words\" VALUES (:i, 'word ' || :i); i = i + 1; END END");
+    FillWords(rowCount);
     const std::vector<int> refused = {1, kRowsPerGroup, kRowsPerGroup + 1, 2 * kRowsPerGroup, rowCount};
     for (int id : refused)
-        firebird.Execute("UPDATE \"words\" SET \"word\" = 'bad ' || x'FF' WHERE \"id\" = " + std::to_string(id));
-
-    Connection source;
-    source.Open(FireBirdConnectionString(firebird.Login()));
-    Connection target;
-    target.Open(MySQLConnectionString(mysql.Login()));
-    RecordSet rows;
-    rows.Open("SELECT * FROM \"words\" ORDER BY \"id\"", source);
-    MySqlTablePlan plan("words", FieldsOf(rows));
+        SpoilWord(id);
+    MySqlTablePlan plan = PlanFor("SELECT * FROM \"words\" ORDER BY \"id\"", "words");
     target.Execute(plan.CreateTableText());
 
-    RecordedEvents recorded;
     CopyTotals totals = CopyRowsToMySql(rows, target, plan, recorded.Events());
 
     EXPECT_EQ(totals.rowsRead, rowCount);
@@ -195,26 +211,13 @@ TEST(CopyToMySql, RefusedRowsAtTheEdgesOfGroupsAreTheOnlyOnesMissing)
     EXPECT_FALSE(target.InTransaction());
 }
 
-TEST(CopyToMySql, ATableThatCannotRollBackGetsOneStatementPerRowSoNoRowArrivesTwice)
+TEST_F(CopyToMySql, ATableThatCannotRollBackGetsOneStatementPerRowSoNoRowArrivesTwice)
 {
-    ScratchFirebirdFile firebird;
-    ScratchMySqlDatabase mysql;
-    firebird.Execute("CREATE TABLE \"words\" (\"id\" INTEGER, \"word\" VARCHAR(20))");
-    firebird.Execute(
-        "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 300) DO BEGIN "
-        "INSERT INTO \"words\" VALUES (:i, 'word ' || :i); i = i + 1; END END");
-    firebird.Execute("UPDATE \"words\" SET \"word\" = 'bad ' || x'FF' WHERE \"id\" = 150");
-
-    Connection source;
-    source.Open(FireBirdConnectionString(firebird.Login()));
-    Connection target;
-    target.Open(MySQLConnectionString(mysql.Login()));
-    RecordSet rows;
-    rows.Open("SELECT * FROM \"words\"", source);
-    MySqlTablePlan plan("words", FieldsOf(rows));
+    FillWords(300);
+    SpoilWord(150);
+    MySqlTablePlan plan = PlanFor("SELECT * FROM \"words\"", "words");
     mysql.Execute("CREATE TABLE words (id INT, word TEXT) ENGINE=MyISAM");
 
-    RecordedEvents recorded;
     CopyRowsToMySql(rows, target, plan, recorded.Events());
 
     EXPECT_EQ(recorded.refusals.size(), 1u);
@@ -223,47 +226,26 @@ TEST(CopyToMySql, ATableThatCannotRollBackGetsOneStatementPerRowSoNoRowArrivesTw
     EXPECT_EQ(counted[0][1], "299");
 }
 
-TEST(CopyToMySql, ACopyCutShortLeavesOnlyTheCommittedWholeRows)
+TEST_F(CopyToMySql, ACopyCutShortLeavesOnlyTheCommittedWholeRows)
 {
-    ScratchFirebirdFile firebird;
-    ScratchMySqlDatabase mysql;
-    firebird.Execute("CREATE TABLE \"words\" (\"id\" INTEGER, \"word\" VARCHAR(20))");
-    firebird.Execute("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= " + std::to_string(kRowsPerCommit + 1500)
-                     + ") DO BEGIN INSERT INTO \"words\" VALUES (:i, 'word ' || :i); i = i + 1; END END");
-
-    Connection source;
-    source.Open(FireBirdConnectionString(firebird.Login()));
-    Connection target;
-    target.Open(MySQLConnectionString(mysql.Login()));
-    RecordSet rows;
-    rows.Open("SELECT * FROM \"words\"", source);
-    MySqlTablePlan plan("words", FieldsOf(rows));
+    FillWords(static_cast<int>(kRowsPerCommit) + 1500);
+    MySqlTablePlan plan = PlanFor("SELECT * FROM \"words\"", "words");
     target.Execute(plan.CreateTableText());
 
-    RecordedEvents recorded;
     recorded.stopAtRow = kRowsPerCommit + 1200;
     EXPECT_THROW(CopyRowsToMySql(rows, target, plan, recorded.Events()), std::runtime_error);
     target.Close();
     EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM words")[0][0], std::to_string(kRowsPerCommit));
 }
 
-TEST(CopyToMySql, BackslashesArriveAsTheyLeftWhateverTheServersSqlMode)
+TEST_F(CopyToMySql, BackslashesArriveAsTheyLeftWhateverTheServersSqlMode)
 {
-    ScratchFirebirdFile firebird;
-    ScratchMySqlDatabase mysql;
     firebird.Execute("CREATE TABLE \"paths\" (\"p\" VARCHAR(20))");
     firebird.Execute("INSERT INTO \"paths\" VALUES ('C:\\new\\table')");
-
-    Connection source;
-    source.Open(FireBirdConnectionString(firebird.Login()));
-    Connection target;
-    target.Open(MySQLConnectionString(mysql.Login()));
     target.Execute("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')");
-    RecordSet rows;
-    rows.Open("SELECT * FROM \"paths\"", source);
-    MySqlTablePlan plan("paths", FieldsOf(rows));
+    MySqlTablePlan plan = PlanFor("SELECT * FROM \"paths\"", "paths");
     target.Execute(plan.CreateTableText());
-    RecordedEvents recorded;
+
     CopyRowsToMySql(rows, target, plan, recorded.Events());
 
     EXPECT_TRUE(recorded.refusals.empty());
