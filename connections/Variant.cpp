@@ -52,8 +52,10 @@ void AppendFraction(std::string& out, int nanosecond)
 {
     if (nanosecond <= 0)
         return;
-    char digits[10];
-    std::snprintf(digits, sizeof digits, "%09d", nanosecond);
+    // Nine digits, the leading zeros included: 1500 ns is ".0000015".
+    char digits[9];
+    for (int i = 8, rest = nanosecond % 1000000000; i >= 0; --i, rest /= 10)
+        digits[i] = static_cast<char>('0' + rest % 10);
     int length = 9;
     while (length > 0 && digits[length - 1] == '0')
         --length;
