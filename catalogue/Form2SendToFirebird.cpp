@@ -11,6 +11,7 @@
 #include <QProgressBar>
 
 #include <optional>
+#include <vector>
 
 namespace bramblecast {
 
@@ -23,8 +24,8 @@ void Form2::PushButton3_Click()
     trap.ReportStatementText(statementText);
 
     Connection mysql;
-    RecordSet rows;
     Connection firebird;
+    std::vector<TableCopyReport> reports;
 
     if (trap.Test(106, [&] { return List1->currentRow() == -1; })) {
         dialogs_.ShowMessage(QStringLiteral("Please select a table"));
@@ -54,28 +55,46 @@ void Form2::PushButton3_Click()
             continue;
 
         const std::string name = table.toStdString();
-        if (!trap.Step(148, [&] { rows.Open("SELECT * FROM " + QuoteMySqlName(name), mysql, adOpenStatic,
-                                            adLockOptimistic); }))
+        // The source table is surveyed and read inside one snapshot of the MySQL database.
+        std::optional<SourceTable> source;
+        if (!trap.Step(148, [&] { source.emplace(mysql, name); }))
             continue;
 
         // Step 150 builds the CREATE TABLE text that step 224 runs.
         const std::optional<FirebirdTablePlan> plan =
-            CreateTargetTable<FirebirdTablePlan>(trap, rows, firebird, name, statementText, 224);
+            CreateTargetTable<FirebirdTablePlan>(trap, *source, firebird, name, statementText, 224);
 
         // Rows go only into a table this run created; a refused CREATE TABLE has been
         // reported with its text and the table's rows are not sent.
+        std::optional<CopySide> stopped;
         if (plan) {
             CopyEvents events = WindowCopyEvents(*this, trap, statementText, 302);
-            trap.Step(304, [&] { CopyRowsToFirebird(rows, firebird, *plan, events); });
+            TableCopyReport& report = reports.emplace_back();
+            report.table = name;
+            report.widened = WidenedColumns(*plan);
+            trap.Step(304, [&] {
+                RunCopy(report, stopped, [&] { return CopyRowsToFirebird(source->Rows(), firebird, *plan, events); });
+            });
+            report.zeroDatesMadeNull = source->Rows().IsOpen() ? source->Rows().ZeroDatesReadAsNull() : 0;
         }
         trap.Step(308, [&] { ProgressBar1->setValue(0); });
-        trap.Step(310, [&] { rows.Close(); });
+        trap.Step(310, [&] { source.reset(); });
         ListTableIfPresent(trap, *List2, firebird, table, plan.has_value(), 312);
+
+        // A side that failed as a whole is opened anew for the next table; when it
+        // does not open, the command ends.
+        if (stopped == CopySide::Source
+            && !ReopenConnection(trap, mysql, MySQLConnectionString(currentLogin_()), 314))
+            break;
+        if (stopped == CopySide::Target
+            && !ReopenConnection(trap, firebird, FireBirdConnectionString(currentLogin_()), 316))
+            break;
     }
 
     trap.Step(322, [&] { mysql.Close(); });
     trap.Step(324, [&] { firebird.Close(); });
     trap.Step(326, [&] { SetMousePointer(0); });
+    ShowCopyNotice(trap, dialogs_, reports, 328);
 }
 
 }  // namespace bramblecast

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 
 #include <optional>
+#include <vector>
 
 namespace bramblecast {
 
@@ -24,7 +25,7 @@ void Form2::PushButton4_Click()
 
     Connection mysql;
     Connection firebird;
-    RecordSet rows;
+    std::vector<TableCopyReport> reports;
 
     if (trap.Test(108, [&] { return List2->currentRow() == -1; })) {
         dialogs_.ShowMessage(QStringLiteral("Please select a table to send."));
@@ -54,27 +55,45 @@ void Form2::PushButton4_Click()
             continue;
 
         const std::string name = table.toStdString();
-        if (!trap.Step(148, [&] { rows.Open("SELECT * FROM " + QuoteFirebirdName(name), firebird); }))
+        // The source table is surveyed and read inside one snapshot of the Firebird database.
+        std::optional<SourceTable> source;
+        if (!trap.Step(148, [&] { source.emplace(firebird, name); }))
             continue;
 
         // Step 150 builds the CREATE TABLE text that step 210 runs.
         const std::optional<MySqlTablePlan> plan =
-            CreateTargetTable<MySqlTablePlan>(trap, rows, mysql, name, statementText, 210);
+            CreateTargetTable<MySqlTablePlan>(trap, *source, mysql, name, statementText, 210);
 
         // Rows go only into a table this run created; a refused CREATE TABLE has been
         // reported with its text and the table's rows are not sent.
+        std::optional<CopySide> stopped;
         if (plan) {
             CopyEvents events = WindowCopyEvents(*this, trap, statementText, 260);
-            trap.Step(262, [&] { CopyRowsToMySql(rows, mysql, *plan, events); });
+            TableCopyReport& report = reports.emplace_back();
+            report.table = name;
+            report.widened = WidenedColumns(*plan);
+            trap.Step(262, [&] {
+                RunCopy(report, stopped, [&] { return CopyRowsToMySql(source->Rows(), mysql, *plan, events); });
+            });
         }
         trap.Step(266, [&] { ProgressBar1->setValue(0); });
-        trap.Step(268, [&] { rows.Close(); });
+        trap.Step(268, [&] { source.reset(); });
         ListTableIfPresent(trap, *List1, mysql, table, plan.has_value(), 270);
+
+        // A side that failed as a whole is opened anew for the next table; when it
+        // does not open, the command ends.
+        if (stopped == CopySide::Source
+            && !ReopenConnection(trap, firebird, FireBirdConnectionString(currentLogin_()), 272))
+            break;
+        if (stopped == CopySide::Target
+            && !ReopenConnection(trap, mysql, MySQLConnectionString(currentLogin_()), 274))
+            break;
     }
 
     trap.Step(280, [&] { SetMousePointer(0); });
     trap.Step(282, [&] { mysql.Close(); });
     trap.Step(284, [&] { firebird.Close(); });
+    ShowCopyNotice(trap, dialogs_, reports, 286);
 }
 
 }  // namespace bramblecast

@@ -15,15 +15,10 @@ namespace bramblecast {
 
 std::optional<QString> OverwrittenEntry(const QListWidget& list, const QString& table)
 {
-    std::optional<QString> match;
-    for (int i = 0; i < list.count(); ++i) {
-        const QString entry = list.item(i)->text();
-        if (entry == table)
-            return entry;
-        if (!match && entry.compare(table, Qt::CaseInsensitive) == 0)
-            match = entry;
-    }
-    return match;
+    for (int i = 0; i < list.count(); ++i)
+        if (list.item(i)->text() == table)
+            return table;
+    return std::nullopt;
 }
 
 void RemoveEntry(QListWidget& list, const QString& name)
@@ -67,15 +62,16 @@ bool MakeRoomForTable(ErrorTrap& trap, Dialogs& dialogs, QListWidget& targetList
 }
 
 template <class Plan>
-std::optional<Plan> CreateTargetTable(ErrorTrap& trap, const RecordSet& rows, Connection& target,
+std::optional<Plan> CreateTargetTable(ErrorTrap& trap, const SourceTable& source, Connection& target,
                                       const std::string& name, std::string& statementText, int createNumber)
 {
     std::optional<Plan> plan;
     trap.Step(150, [&] {
+        const RecordSet& rows = source.Rows();
         std::vector<Field> fields;
         for (int column = 0; column < rows.FieldCount(); ++column)
             fields.push_back(rows.Fields(column));
-        plan.emplace(name, fields);
+        plan.emplace(name, fields, source.Widenings());
         statementText = plan->CreateTableText();
     });
     if (plan && !trap.Step(createNumber, [&] { target.Execute(statementText); }))
@@ -83,11 +79,27 @@ std::optional<Plan> CreateTargetTable(ErrorTrap& trap, const RecordSet& rows, Co
     return plan;
 }
 
-template std::optional<FirebirdTablePlan> CreateTargetTable<FirebirdTablePlan>(ErrorTrap&, const RecordSet&,
+template std::optional<FirebirdTablePlan> CreateTargetTable<FirebirdTablePlan>(ErrorTrap&, const SourceTable&,
                                                                                Connection&, const std::string&,
                                                                                std::string&, int);
-template std::optional<MySqlTablePlan> CreateTargetTable<MySqlTablePlan>(ErrorTrap&, const RecordSet&, Connection&,
-                                                                         const std::string&, std::string&, int);
+template std::optional<MySqlTablePlan> CreateTargetTable<MySqlTablePlan>(ErrorTrap&, const SourceTable&,
+                                                                         Connection&, const std::string&,
+                                                                         std::string&, int);
+
+bool ReopenConnection(ErrorTrap& trap, Connection& connection, const std::string& connectionString, int number)
+{
+    connection.Close();
+    return trap.Step(number, [&] { connection.Open(connectionString); });
+}
+
+void ShowCopyNotice(ErrorTrap& trap, Dialogs& dialogs, const std::vector<TableCopyReport>& reports, int number)
+{
+    trap.Step(number, [&] {
+        const std::string notice = CopyNotice(reports);
+        if (!notice.empty())
+            dialogs.ShowMessage(QString::fromStdString(notice));
+    });
+}
 
 void ListTableIfPresent(ErrorTrap& trap, QListWidget& targetList, Connection& target, const QString& table,
                         bool created, int number)

@@ -5,7 +5,9 @@
 // table made from the source's columns, keeping the target list truthful, and the
 // copy's events. The statement numbers a step reports under are the caller's.
 
+#include "CopyNotice.h"
 #include "ErrorReport.h"
+#include "SourceTable.h"
 #include "TableCopy.h"
 
 #include <QString>
@@ -13,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QListWidget;
 class QProgressBar;
@@ -23,8 +26,9 @@ class Dialogs;
 class Form2;
 
 // The entry of the target list that the question "Would you like to overwrite ...?"
-// is about: the one spelt exactly like the table when there is one, otherwise the
-// first that matches without regard to case.
+// is about: the one spelt exactly like the table. Both engines, as the program names
+// tables, keep `Mixed` and `MIXED` apart, so an entry that differs only in letter case
+// is another table, left alone.
 std::optional<QString> OverwrittenEntry(const QListWidget& list, const QString& table);
 
 // Removes the first entry spelt exactly like `name`.
@@ -43,13 +47,39 @@ using QuoteName = std::string (*)(std::string_view);
 bool MakeRoomForTable(ErrorTrap& trap, Dialogs& dialogs, QListWidget& targetList, Connection& target,
                       QuoteName quoteName, const QString& table);
 
-// The plan of the target table from the source row set's fields, with its CREATE
-// TABLE text in `statementText` for the report [150], and that text run on the target
-// [createNumber]. The plan comes back only when the table was created: rows go only
-// into a table this run made. Plan is FirebirdTablePlan or MySqlTablePlan.
+// The plan of the target table from the source table's fields and the survey of its
+// values, with its CREATE TABLE text in `statementText` for the report [150], and that
+// text run on the target [createNumber]. The plan comes back only when the table was
+// created: rows go only into a table this run made. Plan is FirebirdTablePlan or
+// MySqlTablePlan.
 template <class Plan>
-std::optional<Plan> CreateTargetTable(ErrorTrap& trap, const RecordSet& rows, Connection& target,
+std::optional<Plan> CreateTargetTable(ErrorTrap& trap, const SourceTable& source, Connection& target,
                                       const std::string& name, std::string& statementText, int createNumber);
+
+// Runs one table's copy and keeps what it did in `report`, for the notice that ends
+// the command. A copy that one side stopped is rethrown, to be reported once like any
+// failed step, with `stoppedSide` telling which side failed.
+template <class Copy>
+void RunCopy(TableCopyReport& report, std::optional<CopySide>& stoppedSide, Copy&& copy)
+{
+    try {
+        report.totals = copy();
+    } catch (const CopyStopped& stop) {
+        report.totals = stop.Totals();
+        report.cutShort = true;
+        stoppedSide = stop.Side();
+        throw;
+    }
+}
+
+// After a copy stopped by a failed connection, that connection is closed and opened
+// anew for the next table [number]. False when it does not open: the command then
+// ends.
+bool ReopenConnection(ErrorTrap& trap, Connection& connection, const std::string& connectionString, int number);
+
+// The notice that ends the command when anything arrived otherwise than as a plain
+// copy [number]; nothing for plain copies.
+void ShowCopyNotice(ErrorTrap& trap, Dialogs& dialogs, const std::vector<TableCopyReport>& reports, int number);
 
 // The last step of a table [number]: its name joins the target list when the table is
 // there, made by this run or found on the target after a refused CREATE TABLE, unless

@@ -26,6 +26,7 @@ public:
     virtual ~Cursor() = default;
     std::vector<Field>& fields() { return fields_; }
     std::int64_t recordCount() const { return recordCount_; }
+    std::int64_t zeroDatesReadAsNull() const { return zeroDates_; }
     // Loads the next row; false after the last one.
     virtual bool fetch() = 0;
     // Idempotent.
@@ -34,6 +35,7 @@ public:
 protected:
     std::vector<Field> fields_;
     std::int64_t recordCount_ = 0;
+    std::int64_t zeroDates_ = 0;
 };
 
 class Statement {
@@ -60,6 +62,7 @@ public:
     virtual std::unique_ptr<Cursor> tablesSchema() = 0;
     virtual std::unique_ptr<Statement> prepare(const std::string& statement) = 0;
     virtual void begin() = 0;
+    virtual void beginSnapshot() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;

@@ -72,6 +72,13 @@ std::int64_t RecordSet::RecordCount() const
     return cursor_->recordCount();
 }
 
+std::int64_t RecordSet::ZeroDatesReadAsNull() const
+{
+    if (!cursor_)
+        throw DataAccessError(kClosedObject);
+    return cursor_->zeroDatesReadAsNull();
+}
+
 bool RecordSet::Eof() const
 {
     if (!cursor_)
@@ -143,6 +150,8 @@ RecordSet Connection::OpenSchema(int schema)
 }
 
 void Connection::BeginTrans() { session().begin(); }
+
+void Connection::BeginSnapshot() { session().beginSnapshot(); }
 void Connection::CommitTrans() { session().commit(); }
 void Connection::RollbackTrans() { session().rollback(); }
 bool Connection::InTransaction() const { return session_ && session_->inTransaction(); }

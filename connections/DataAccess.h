@@ -70,13 +70,19 @@ enum class Engine { None, MySQL, Firebird };
 // library's own message (for Firebird every line of the status vector).
 class DataAccessError : public std::runtime_error {
 public:
-    explicit DataAccessError(const std::string& description, int nativeCode = 0)
-        : std::runtime_error(description), nativeCode_(nativeCode) {}
+    explicit DataAccessError(const std::string& description, int nativeCode = 0, bool connectionUnusable = false)
+        : std::runtime_error(description), nativeCode_(nativeCode), connectionUnusable_(connectionUnusable) {}
     std::string Description() const { return what(); }
     int NativeCode() const { return nativeCode_; }
+    // The failure is not the statement's own but the connection's or the database's
+    // as a whole: the connection was lost or killed, or the database cannot write at
+    // all (disk full, I/O error, read-only). Every later statement on the connection
+    // would fail the same way.
+    bool ConnectionUnusable() const { return connectionUnusable_; }
 
 private:
     int nativeCode_;
+    bool connectionUnusable_;
 };
 
 // One column of a row set: its layout and the value of the current row.
@@ -86,6 +92,9 @@ struct Field {
     // Maximum length in bytes of a character or binary column, as the client
     // library reports it; storage size of a number or date.
     std::int64_t DefinedSize = 0;
+    // Declared length in characters of a text column (a utf8mb4 VARCHAR(20) reports
+    // 20 here and 80 as DefinedSize); 0 for other columns.
+    std::int64_t DefinedCharacters = 0;
     int Precision = 0;
     int NumericScale = 0;
     Variant Value;
@@ -119,6 +128,9 @@ public:
     const Field& Fields(int index) const;
     const Field& Fields(std::string_view name) const;
     std::int64_t RecordCount() const;
+    // How many MySQL zero dates (0000-00-00) the rows read so far held; each was read
+    // as null.
+    std::int64_t ZeroDatesReadAsNull() const;
     // End of the rows. Named after the row set property; EOF itself is a C macro.
     bool Eof() const;
     void MoveNext();
@@ -172,6 +184,10 @@ public:
 
     // An explicit transaction for the following Execute and Command calls.
     void BeginTrans();
+    // An explicit read-only transaction in which every statement and row set sees the
+    // database as it was when it began, so that queries about a table and its rows
+    // read afterwards agree. Ended by CommitTrans or RollbackTrans.
+    void BeginSnapshot();
     void CommitTrans();
     void RollbackTrans();
     bool InTransaction() const;

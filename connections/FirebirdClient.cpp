@@ -24,6 +24,40 @@ Firebird::IProvider* Provider()
     return provider;
 }
 
+namespace {
+
+// Whether the status names a failure of the attachment or the database as a whole:
+// the connection is gone or was shut down, or the database cannot be written.
+bool MakesConnectionUnusable(const intptr_t* vector)
+{
+    for (const intptr_t* at = vector; *at != isc_arg_end;) {
+        const intptr_t kind = at[0];
+        if (kind == isc_arg_gds) {
+            switch (at[1]) {
+            case isc_bad_db_handle:
+            case isc_io_error:
+            case isc_io_write_err:
+            case isc_shutdown:
+            case isc_conn_lost:
+            case isc_network_error:
+            case isc_net_read_err:
+            case isc_net_write_err:
+            case isc_lost_db_connection:
+            case isc_read_only_database:
+            case isc_att_shutdown:
+                return true;
+            default:
+                break;
+            }
+        }
+        // Every argument is one word, but for a counted string, which takes two.
+        at += kind == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
+}  // namespace
+
 DataAccessError ErrorFromStatus(const intptr_t* vector)
 {
     std::string description;
@@ -41,7 +75,7 @@ DataAccessError ErrorFromStatus(const intptr_t* vector)
     int nativeCode = static_cast<int>(isc_sqlcode(vector));
     if ((nativeCode == 0 || nativeCode == -999) && vector[0] == isc_arg_gds)
         nativeCode = static_cast<int>(vector[1]);
-    return DataAccessError(description, nativeCode);
+    return DataAccessError(description, nativeCode, MakesConnectionUnusable(vector));
 }
 
 void ThrowEngineError(std::initializer_list<intptr_t> vector)

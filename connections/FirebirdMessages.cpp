@@ -40,6 +40,23 @@ unsigned BytesPerCharacter(unsigned charSet)
     }
 }
 
+// Bytes per character of text as this layer delivers it: other character sets have
+// been converted to UTF-8 by OutputMetadata.
+unsigned DeliveredBytesPerCharacter(unsigned charSet)
+{
+    switch (charSet) {
+    case kUnicodeFssCharSet:
+        return 3;
+    case kUtf8CharSet:
+        return 4;
+    case 0:
+    case kOctetsCharSet:
+        return 1;
+    default:
+        return BytesPerCharacter(charSet);
+    }
+}
+
 struct Storage {
     int definedSize;
     int precision;
@@ -133,6 +150,7 @@ Slot DescribeSlot(IMessageMetadata* metadata, ThrowStatus* status, unsigned inde
             slot.characters = length / 3;
         f.Type = octets ? adBinary : adChar;
         f.DefinedSize = length;
+        f.DefinedCharacters = octets ? 0 : length / DeliveredBytesPerCharacter(charSet);
         break;
     case SQL_VARYING:
         slot.kind = SlotKind::VarChar;
@@ -140,6 +158,7 @@ Slot DescribeSlot(IMessageMetadata* metadata, ThrowStatus* status, unsigned inde
         slot.octets = octets;
         f.Type = octets ? adVarBinary : adVarChar;
         f.DefinedSize = length;
+        f.DefinedCharacters = octets ? 0 : length / DeliveredBytesPerCharacter(charSet);
         break;
     case SQL_BLOB:
         slot.kind = SlotKind::Blob;

@@ -650,6 +650,14 @@ public:
         Guarded([&] { state_->transaction = state_->start(state_->writeTransaction, status_.get()); });
     }
 
+    void beginSnapshot() override
+    {
+        state_->ensureOpen();
+        if (state_->transaction)
+            throw DataAccessError("A transaction is already active on this connection.");
+        Guarded([&] { state_->transaction = state_->start(state_->snapshotTransaction, status_.get()); });
+    }
+
     void commit() override
     {
         ensureTransaction();

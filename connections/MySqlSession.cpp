@@ -23,15 +23,53 @@ const char* const kClosedObject = "Operation is not allowed when the object is c
 // Longest value the server accepts for net_write_timeout (one year).
 constexpr unsigned kLongestWriteTimeout = 31536000;
 
-[[noreturn]] void ThrowConnectionError(MYSQL* mysql)
+// Failures after which the connection cannot be used for anything: it is gone, or
+// the server cannot write for anyone (disk full, read-only).
+bool MakesConnectionUnusable(unsigned code)
 {
-    throw DataAccessError(mysql_error(mysql), static_cast<int>(mysql_errno(mysql)));
+    switch (code) {
+    case 1021:  // ER_DISK_FULL
+    case 1026:  // ER_ERROR_ON_WRITE
+    case 1030:  // ER_GET_ERRNO: the storage engine failed, most often for want of space
+    case 1053:  // ER_SERVER_SHUTDOWN
+    case 1114:  // ER_RECORD_FILE_FULL
+    case 1290:  // ER_OPTION_PREVENTS_STATEMENT: --read-only
+    case 1927:  // ER_CONNECTION_KILLED
+    case 2006:  // CR_SERVER_GONE_ERROR
+    case 2013:  // CR_SERVER_LOST
+    case 2055:  // CR_SERVER_LOST_EXTENDED
+        return true;
+    default:
+        return false;
+    }
 }
 
-[[noreturn]] void ThrowStatementError(MYSQL_STMT* stmt)
+DataAccessError ConnectionError(MYSQL* mysql)
 {
-    throw DataAccessError(mysql_stmt_error(stmt), static_cast<int>(mysql_stmt_errno(stmt)));
+    const unsigned code = mysql_errno(mysql);
+    const char* message = mysql_error(mysql);
+    return DataAccessError(*message ? message : "The MySQL server reported a failure without a message.",
+                           static_cast<int>(code), MakesConnectionUnusable(code));
 }
+
+[[noreturn]] void ThrowConnectionError(MYSQL* mysql) { throw ConnectionError(mysql); }
+
+// A statement's failure. When the connection itself failed (the server went away
+// during a fetch), the client library leaves the statement's error empty and sets
+// the connection's.
+DataAccessError StatementError(MYSQL_STMT* stmt)
+{
+    const unsigned code = mysql_stmt_errno(stmt);
+    const char* message = mysql_stmt_error(stmt);
+    if ((code == 0 || !*message) && stmt->mysql && mysql_errno(stmt->mysql) != 0)
+        return ConnectionError(stmt->mysql);
+    if (!*message)
+        return DataAccessError("The MySQL server reported a failure without a message.", static_cast<int>(code),
+                               MakesConnectionUnusable(code));
+    return DataAccessError(message, static_cast<int>(code), MakesConnectionUnusable(code));
+}
+
+[[noreturn]] void ThrowStatementError(MYSQL_STMT* stmt) { throw StatementError(stmt); }
 
 bool IsClientError(unsigned code) { return code >= 2000 && code < 3000; }
 
@@ -139,8 +177,11 @@ public:
             const unsigned long* lengths = mysql_fetch_lengths(result);
             for (unsigned i = 0; i < columnCount; ++i) {
                 Variant& value = values_.emplace_back();
-                if (row[i])
+                if (row[i]) {
                     DecodeMySqlText(kinds[i], std::string_view(row[i], lengths[i]), value);
+                    if (value.IsNull() && (kinds[i] == MySqlValueKind::Date || kinds[i] == MySqlValueKind::DateTime))
+                        ++zeroDates_;
+                }
             }
         }
     }
@@ -420,6 +461,8 @@ void RowStream::decodeColumn(unsigned index, Variant& value)
     case MySqlValueKind::Time:
     case MySqlValueKind::DateTime:
         SetFromMySqlTime(column.kind, column.time, value);
+        if (value.IsNull())
+            ++zeroDates_;
         return;
     case MySqlValueKind::Boolean: {
         // BIT(1) arrives as one byte; any bit set reads as true.
@@ -485,7 +528,7 @@ bool RowStream::fetch()
         finish();
         return false;
     }
-    DataAccessError error(mysql_stmt_error(stmt_), static_cast<int>(mysql_stmt_errno(stmt_)));
+    DataAccessError error = StatementError(stmt_);
     try {
         finish();
     } catch (const DataAccessError&) {
@@ -502,7 +545,7 @@ void RowStream::bufferRemainingRows() noexcept
             if (status == MYSQL_NO_DATA)
                 break;
             if (status != 0 && status != MYSQL_DATA_TRUNCATED) {
-                bufferedError_.emplace(mysql_stmt_error(stmt_), static_cast<int>(mysql_stmt_errno(stmt_)));
+                bufferedError_.emplace(StatementError(stmt_));
                 break;
             }
             std::vector<Variant> row(fields_.size());
@@ -704,7 +747,7 @@ public:
         if (!stmt_)
             ThrowConnectionError(mysql);
         if (mysql_stmt_prepare(stmt_, text.data(), static_cast<unsigned long>(text.size()))) {
-            DataAccessError error(mysql_stmt_error(stmt_), static_cast<int>(mysql_stmt_errno(stmt_)));
+            DataAccessError error = StatementError(stmt_);
             mysql_stmt_close(stmt_);
             stmt_ = nullptr;
             throw error;
@@ -885,6 +928,17 @@ public:
         if (link_->explicitTransaction)
             throw DataAccessError("A transaction is already open on this connection.");
         link_->run("START TRANSACTION");
+        link_->explicitTransaction = true;
+    }
+
+    void beginSnapshot() override
+    {
+        link_->acquire();
+        if (link_->explicitTransaction)
+            throw DataAccessError("A transaction is already open on this connection.");
+        // Without REPEATABLE READ a snapshot would not hold from one statement to the next.
+        link_->run("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+        link_->run("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY");
         link_->explicitTransaction = true;
     }
 

@@ -193,6 +193,13 @@ Field MySqlFieldLayout(const MYSQL_FIELD& field, const MySqlColumn& column)
     layout.Name.assign(field.name ? field.name : "", field.name ? field.name_length : 0);
     layout.Type = column.type;
     layout.DefinedSize = column.definedSize;
+    if (column.kind == MySqlValueKind::Text) {
+        // The server measures a text column in the bytes of the connection's character
+        // set, utf8mb4 unless a collation of another one is reported.
+        const MARIADB_CHARSET_INFO* charset = mariadb_get_charset_by_nr(field.charsetnr);
+        const unsigned bytesPerCharacter = charset && charset->char_maxlen > 0 ? charset->char_maxlen : 4;
+        layout.DefinedCharacters = column.definedSize / bytesPerCharacter;
+    }
     layout.Precision = column.precision;
     layout.NumericScale = column.numericScale;
     return layout;

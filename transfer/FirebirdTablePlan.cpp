@@ -61,38 +61,56 @@ struct Storage {
 struct PlannedColumn {
     FirebirdColumn column;
     Storage storage{};
-    // Length of a VARCHAR that may still become a BLOB when the record is too long.
-    std::int64_t varCharLength = 0;
+    // Bytes of a VARCHAR that may still become a BLOB when the record is too long.
+    std::int64_t varCharBytes = 0;
     bool octets = false;
 };
+
+// Bytes a character takes at most in the column's character set.
+std::int64_t BytesPerCharacter(bool octets) { return octets ? 1 : 4; }
 
 void MakeBlob(PlannedColumn& planned, bool octets)
 {
     planned.octets = octets;
     planned.column.valueForm = octets ? FirebirdValueForm::Binary : FirebirdValueForm::Text;
     planned.column.numeric = false;
-    planned.column.typeText = octets ? "BLOB SUB_TYPE BINARY" : "BLOB SUB_TYPE TEXT";
+    planned.column.typeText = octets ? "BLOB SUB_TYPE BINARY" : "BLOB SUB_TYPE TEXT CHARACTER SET UTF8";
     planned.storage = {8, 8};
-    planned.varCharLength = 0;
+    planned.varCharBytes = 0;
 }
 
+// A VARCHAR of `length` bytes (octets) or characters (UTF8), or a BLOB beyond
+// Firebird's longest VARCHAR.
 void MakeVarChar(PlannedColumn& planned, std::int64_t length, bool octets)
 {
-    if (length > FirebirdTablePlan::kLongestVarChar) {
+    // Firebird refuses VARCHAR(0); a zero-length source column holds only '' and NULL.
+    length = std::max<std::int64_t>(length, 1);
+    const std::int64_t bytes = length * BytesPerCharacter(octets);
+    if (bytes > FirebirdTablePlan::kLongestVarChar) {
         MakeBlob(planned, octets);
         return;
     }
     planned.octets = octets;
     planned.column.valueForm = octets ? FirebirdValueForm::Binary : FirebirdValueForm::Text;
     planned.column.numeric = false;
-    // Firebird refuses VARCHAR(0); a zero-length source column holds only '' and NULL.
-    length = std::max<std::int64_t>(length, 1);
     planned.column.typeText = "VARCHAR(";
     AppendDecimal(planned.column.typeText, length);
-    planned.column.typeText += octets ? ") CHARACTER SET OCTETS" : ")";
-    planned.storage = {static_cast<std::size_t>(length) + 2, 2};
-    planned.varCharLength = length;
+    planned.column.typeText += octets ? ") CHARACTER SET OCTETS" : ") CHARACTER SET UTF8";
+    planned.storage = {static_cast<std::size_t>(bytes) + 2, 2};
+    planned.varCharBytes = bytes;
 }
+
+// The declared length of a text column in characters; a source that does not say
+// is measured by its bytes, which never undercounts.
+std::int64_t TextLength(const Field& field)
+{
+    return field.DefinedCharacters > 0 ? field.DefinedCharacters : field.DefinedSize;
+}
+
+// Text long enough for MySQL's own text of any TIME: -838:59:59.999999.
+constexpr std::int64_t kLongestTimeText = 17;
+// Digits of the largest unsigned 64-bit number.
+constexpr std::int64_t kLongestUnsignedText = 20;
 
 void MakeFixed(PlannedColumn& planned, const char* typeText, FirebirdValueForm form, bool numeric, Storage storage)
 {
@@ -105,8 +123,10 @@ void MakeFixed(PlannedColumn& planned, const char* typeText, FirebirdValueForm f
 void MakeExactNumber(PlannedColumn& planned, const char* typeWord, const Field& field)
 {
     if (field.Precision > kLargestExactPrecision) {
-        // Sign and point besides the digits; the value travels as its exact text.
-        MakeVarChar(planned, std::int64_t{field.Precision} + 2, false);
+        // The value travels as its exact text: sign and point besides the digits, and
+        // the 0 MySQL writes before the point when every digit is a fraction digit.
+        const std::int64_t leadingZero = field.NumericScale >= field.Precision ? 1 : 0;
+        MakeVarChar(planned, std::int64_t{field.Precision} + 2 + leadingZero, false);
         return;
     }
     std::string& text = planned.column.typeText;
@@ -127,14 +147,26 @@ void MakeExactNumber(PlannedColumn& planned, const char* typeWord, const Field& 
         planned.storage = {8, 8};
 }
 
-PlannedColumn PlanColumn(const Field& field)
+PlannedColumn PlanColumn(const Field& field, Widening widening)
 {
     PlannedColumn planned;
     planned.column.name = field.Name;
+    planned.column.widening = widening;
+    switch (widening) {
+    case Widening::TimeBeyondADay:
+        MakeVarChar(planned, kLongestTimeText, false);
+        return planned;
+    case Widening::UnsignedBeyondBigInt:
+        MakeVarChar(planned, kLongestUnsignedText, false);
+        return planned;
+    case Widening::None:
+    case Widening::BytesNotUtf8:
+        break;
+    }
     using Form = FirebirdValueForm;
     switch (KindOfType(field.Type, kTypeRules, TargetKind::VarChar)) {
     case TargetKind::VarChar:
-        MakeVarChar(planned, field.DefinedSize, false);
+        MakeVarChar(planned, TextLength(field), false);
         break;
     case TargetKind::Octets:
         MakeVarChar(planned, field.DefinedSize, true);
@@ -192,9 +224,9 @@ void FitRecord(std::vector<PlannedColumn>& columns)
     while (StoredRecordBytes(columns) > FirebirdTablePlan::kLongestRecord) {
         auto largest = std::max_element(columns.begin(), columns.end(),
                                         [](const PlannedColumn& a, const PlannedColumn& b) {
-                                            return a.varCharLength < b.varCharLength;
+                                            return a.varCharBytes < b.varCharBytes;
                                         });
-        if (largest == columns.end() || largest->varCharLength == 0)
+        if (largest == columns.end() || largest->varCharBytes == 0)
             return;
         MakeBlob(*largest, largest->octets);
     }
@@ -416,13 +448,17 @@ void AppendDateTimeValue(std::string& out, const Variant& value, FirebirdValueFo
 
 }  // namespace
 
-FirebirdTablePlan::FirebirdTablePlan(std::string_view tableName, std::span<const Field> fields)
+FirebirdTablePlan::FirebirdTablePlan(std::string_view tableName, std::span<const Field> fields,
+                                     std::span<const Widening> widenings)
     : tableName_(tableName)
 {
+    if (!widenings.empty() && widenings.size() != fields.size())
+        throw std::invalid_argument("A widening for each of " + std::to_string(fields.size()) + " columns, not "
+                                    + std::to_string(widenings.size()));
     std::vector<PlannedColumn> planned;
     planned.reserve(fields.size());
-    for (const Field& field : fields)
-        planned.push_back(PlanColumn(field));
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        planned.push_back(PlanColumn(fields[i], widenings.empty() ? Widening::None : widenings[i]));
     FitRecord(planned);
     recordBytes_ = StoredRecordBytes(planned);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataAccess.h"
+#include "Widening.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,14 +25,23 @@ enum class FirebirdValueForm : std::uint8_t {
 
 struct FirebirdColumn {
     std::string name;      // as the source reports it, unquoted
-    std::string typeText;  // INTEGER, VARCHAR(20), VARCHAR(16) CHARACTER SET OCTETS, BLOB SUB_TYPE TEXT
+    // INTEGER, VARCHAR(20) CHARACTER SET UTF8, VARCHAR(16) CHARACTER SET OCTETS,
+    // BLOB SUB_TYPE TEXT CHARACTER SET UTF8
+    std::string typeText;
     FirebirdValueForm valueForm = FirebirdValueForm::Text;
     bool numeric = false;  // written without quotes; listed in the numeric-column list
+    // Why the column is not of its natural type, when it is not.
+    Widening widening = Widening::None;
 };
 
 // Everything the copy of one MySQL table into Firebird writes: the CREATE TABLE text,
 // the numeric-column list, and the INSERT text of any row. Made once per table from the
-// source row set's fields; pure and cheap to use once per row.
+// source row set's fields and what the survey of its values found; pure and cheap to
+// use once per row.
+//
+// Text columns say what they hold, CHARACTER SET UTF8, sized in characters, so that
+// the table does not depend on the database's default character set and Firebird
+// measures, compares and sorts them as text.
 //
 // The fast path prepares ParameterisedInsertText() once and binds each source value;
 // the literal INSERT text is then only needed for a row that fails, for the report.
@@ -42,8 +52,8 @@ struct FirebirdColumn {
 // through the legacy calls' 16-bit length or NUL-terminated text.
 class FirebirdTablePlan {
 public:
-    // Longest VARCHAR Firebird accepts (bytes, character set NONE or OCTETS); longer
-    // columns become BLOBs.
+    // Longest VARCHAR Firebird accepts, in bytes; longer columns become BLOBs. A UTF8
+    // character counts four bytes.
     static constexpr std::int64_t kLongestVarChar = 32765;
     // Firebird refuses a table whose stored record would be longer than this.
     static constexpr std::size_t kLongestRecord = 65535;
@@ -51,12 +61,15 @@ public:
     // written as a concatenation that makes a BLOB.
     static constexpr std::size_t kLongestLiteral = 65535;
 
-    FirebirdTablePlan(std::string_view tableName, std::span<const Field> fields);
+    // `widenings` has one entry per field, or none when no column is widened.
+    FirebirdTablePlan(std::string_view tableName, std::span<const Field> fields,
+                      std::span<const Widening> widenings = {});
 
     const std::string& TableName() const { return tableName_; }
     const std::vector<FirebirdColumn>& Columns() const { return columns_; }
 
-    // CREATE TABLE "people"("id" INTEGER,"name" VARCHAR(20),"born" DATE,"price" NUMERIC(10,2))
+    // CREATE TABLE "people"("id" INTEGER,"name" VARCHAR(20) CHARACTER SET UTF8,"born" DATE,
+    // "price" NUMERIC(10,2))
     const std::string& CreateTableText() const { return createTableText_; }
     // The positions of the numeric columns, each followed by a comma: "0,3,".
     const std::string& NumericColumnList() const { return numericColumnList_; }

@@ -45,16 +45,20 @@ constexpr std::array<TypeRule<TargetKind>, 14> kTypeRules{{
     {{"double", ""}, TargetKind::Double},
 }};
 
-MySqlColumn PlanColumn(const Field& field)
+MySqlColumn PlanColumn(const Field& field, Widening widening)
 {
     MySqlColumn column;
     column.name = field.Name;
+    column.widening = widening;
+    const bool bytes = widening == Widening::BytesNotUtf8;
+    if (bytes)
+        column.valueForm = MySqlValueForm::Binary;
     switch (KindOfType(field.Type, kTypeRules, TargetKind::Text)) {
     case TargetKind::Text:
-        column.typeText = "TEXT";
+        column.typeText = bytes ? "BLOB" : "TEXT";
         break;
     case TargetKind::LongText:
-        column.typeText = "LONGTEXT";
+        column.typeText = bytes ? "LONGBLOB" : "LONGTEXT";
         break;
     case TargetKind::LongBlob:
         column.typeText = "LONGBLOB";
@@ -128,22 +132,27 @@ void AppendEscapedText(std::string& out, std::string_view bytes)
 
 }  // namespace
 
-MySqlTablePlan::MySqlTablePlan(std::string_view tableName, std::span<const Field> fields)
+MySqlTablePlan::MySqlTablePlan(std::string_view tableName, std::span<const Field> fields,
+                               std::span<const Widening> widenings)
     : tableName_(tableName)
 {
+    if (!widenings.empty() && widenings.size() != fields.size())
+        throw std::invalid_argument("A widening for each of " + std::to_string(fields.size()) + " columns, not "
+                                    + std::to_string(widenings.size()));
     createTableText_ = "CREATE TABLE ";
     AppendMySqlName(createTableText_, tableName_);
     createTableText_ += '(';
     columns_.reserve(fields.size());
-    for (const Field& field : fields) {
-        columns_.push_back(PlanColumn(field));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const Field& field = fields[i];
+        columns_.push_back(PlanColumn(field, widenings.empty() ? Widening::None : widenings[i]));
         if (columns_.size() > 1)
             createTableText_ += ',';
         AppendMySqlName(createTableText_, columns_.back().name);
         createTableText_ += ' ';
         createTableText_ += columns_.back().typeText;
     }
-    createTableText_ += ");";
+    createTableText_ += ") CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;";
 
     insertHead_ = "INSERT INTO ";
     AppendMySqlName(insertHead_, tableName_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataAccess.h"
+#include "Widening.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,11 +25,18 @@ struct MySqlColumn {
     std::string name;      // as the source reports it, unquoted
     std::string typeText;  // INT, TEXT, DECIMAL(18,4), DATETIME(4), LONGBLOB
     MySqlValueForm valueForm = MySqlValueForm::Text;
+    // Why the column is not of its natural type, when it is not.
+    Widening widening = Widening::None;
 };
 
 // Everything the copy of one Firebird/InterBase table into MySQL writes: the CREATE
 // TABLE text and the INSERT text of any row, one row at a time or many rows in one
-// statement. Made once per table from the source row set's fields.
+// statement. Made once per table from the source row set's fields and what the survey
+// of its values found.
+//
+// The table is utf8mb4 whatever the database's default, since Firebird text arrives
+// as UTF-8, and compares its text by the bytes as Firebird does (utf8mb4_bin), so
+// that values unique on Firebird stay unique.
 //
 // One row:   INSERT INTO `CUSTOMER` VALUES('7', 'O''Brien', '2013-11-07', NULL)
 // Many rows: InsertHead(), then AppendRowValues() for each row with "," between them:
@@ -37,12 +45,15 @@ struct MySqlColumn {
 // which is MySQL's default (no NO_BACKSLASH_ESCAPES in sql_mode).
 class MySqlTablePlan {
 public:
-    MySqlTablePlan(std::string_view tableName, std::span<const Field> fields);
+    // `widenings` has one entry per field, or none when no column is widened.
+    MySqlTablePlan(std::string_view tableName, std::span<const Field> fields,
+                   std::span<const Widening> widenings = {});
 
     const std::string& TableName() const { return tableName_; }
     const std::vector<MySqlColumn>& Columns() const { return columns_; }
 
-    // CREATE TABLE `CUSTOMER`(`ID` INT,`NAME` TEXT,`SINCE` TEXT,`NOTE` TEXT);
+    // CREATE TABLE `CUSTOMER`(`ID` INT,`NAME` TEXT,`SINCE` TEXT,`NOTE` TEXT)
+    //     CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
     const std::string& CreateTableText() const { return createTableText_; }
     // INSERT INTO `CUSTOMER` VALUES
     const std::string& InsertHead() const { return insertHead_; }

@@ -35,4 +35,23 @@ std::string QuoteMySqlName(std::string_view name)
     return out;
 }
 
+std::string FirebirdStringLiteral(std::string_view text)
+{
+    std::string out;
+    AppendQuoted(out, text, '\'');
+    return out;
+}
+
+std::string MySqlStringLiteral(std::string_view text)
+{
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'' || c == '\\')
+            out.push_back(c == '\'' ? '\'' : '\\');
+        out.push_back(c);
+    }
+    out.push_back('\'');
+    return out;
+}
+
 }  // namespace bramblecast

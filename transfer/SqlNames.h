@@ -16,4 +16,10 @@ std::string QuoteFirebirdName(std::string_view name);
 void AppendMySqlName(std::string& out, std::string_view name);
 std::string QuoteMySqlName(std::string_view name);
 
+// A text as a string literal in a statement built by the program: 'O''Brien' for
+// Firebird; for MySQL the backslash is escaped too ('a\\b'), since the server reads it
+// as an escape character.
+std::string FirebirdStringLiteral(std::string_view text);
+std::string MySqlStringLiteral(std::string_view text);
+
 }  // namespace bramblecast

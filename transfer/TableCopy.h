@@ -10,6 +10,10 @@
 // table. A commit waits for the target's disk (Firebird writes every changed page
 // through at once when forced writes are on), so commits are not made more often
 // than that.
+//
+// A failure of a connection as a whole (lost, killed, a target that cannot write at
+// all) is not a refused row: the copy stops at once with CopyStopped, instead of
+// trying, and reporting, every remaining row.
 
 #include "DataAccess.h"
 #include "FirebirdTablePlan.h"
@@ -36,6 +40,26 @@ struct CopyEvents {
 struct CopyTotals {
     std::int64_t rowsRead = 0;
     std::int64_t rowsRefused = 0;
+    // Rows in the target table by transactions committed so far.
+    std::int64_t rowsCommitted = 0;
+    // Date-time values whose fraction of a second was cut to what the target keeps.
+    std::int64_t fractionsCut = 0;
+};
+
+enum class CopySide { Source, Target };
+
+// The copy of a table stopped before its end because one side failed as a whole. Its
+// description is the engine's message followed by how far the copy got; what had
+// been committed stays in the target table.
+class CopyStopped : public DataAccessError {
+public:
+    CopyStopped(const DataAccessError& cause, CopySide side, const CopyTotals& totals);
+    CopySide Side() const { return side_; }
+    const CopyTotals& Totals() const { return totals_; }
+
+private:
+    CopySide side_;
+    CopyTotals totals_;
 };
 
 // MySQL to Firebird: a prepared INSERT executed per row with the source values bound.
@@ -50,7 +74,13 @@ CopyTotals CopyRowsToFirebird(RecordSet& source, Connection& target, const Fireb
 // exactly the refused ones. The server runs one group while the next is read and
 // built, so reading the source and writing the target overlap. A target table whose
 // engine cannot roll back gets one statement per row from the start, since an undone
-// group would leave rows behind.
+// group would leave rows behind. A row longer than the server takes in one statement
+// (max_allowed_packet) is refused before it is sent: the server would drop the
+// connection.
+//
+// The session is made strict for the copy (STRICT_ALL_TABLES), so that a value that
+// does not fit is refused rather than cut or replaced, and reads backslashes as
+// escape characters, as the INSERT texts are written.
 inline constexpr int kRowsPerGroup = 1000;
 inline constexpr std::size_t kBytesPerGroup = 1 << 20;
 

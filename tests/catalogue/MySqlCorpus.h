@@ -13,8 +13,8 @@
 namespace bramblecast::test {
 
 // Rows of the corpus by id. Each row holds what its name says in every column; the
-// refused rows hold NULL everywhere but in the one column whose value Firebird cannot
-// hold.
+// last two hold NULL everywhere but in the one column whose value Firebird's natural
+// type cannot hold, which makes that column a wider one.
 enum CorpusRow : int {
     kLargest = 1,
     kMostNegative,

@@ -19,13 +19,6 @@ std::string ForColumn(std::string text, const std::string& name)
     return text;
 }
 
-// Comparisons that change nothing: the same number, or the same bytes.
-bool ComparesPlainly(const std::string& sameValue)
-{
-    return sameValue == "o.{c} <=> b.{c}" || sameValue == "BINARY o.{c} <=> BINARY b.{c}"
-        || sameValue == "o.{c} + 0 <=> b.{c}";
-}
-
 TEST_F(RoundTrip, EveryValueComesBackIdenticalExceptWhereAnEngineCannotHoldIt)
 {
     CreateMySqlCorpus(mysql, "EveryType");
@@ -35,13 +28,15 @@ TEST_F(RoundTrip, EveryValueComesBackIdenticalExceptWhereAnEngineCannotHoldIt)
 
     Select(*form.List1, {"EveryType"});
     ClickSendToFirebird();
-    ASSERT_EQ(Errors().size(), 2u) << "the rows Firebird cannot hold are refused" << BoxesShown();
+    ASSERT_TRUE(Errors().empty()) << BoxesShown();
+    ASSERT_EQ(dialogs.TextsOf(ShownBox::Kind::Message).size(), 1u) << "the notice of the widened columns";
     Select(*form.List2, {"EveryType"});
     dialogs.questionAnswers = {QuestionAnswer::Yes};
     ClickSendToMySql();
 
     EXPECT_EQ(Questions(), std::vector<QString>{"Would you like to overwrite EveryType?"});
-    ASSERT_EQ(Errors().size(), 2u) << "nothing is refused on the way back" << BoxesShown();
+    ASSERT_TRUE(Errors().empty()) << "nothing is refused on the way back" << BoxesShown();
+    ASSERT_EQ(dialogs.TextsOf(ShownBox::Kind::Message).size(), 1u) << "the way back is a plain copy" << BoxesShown();
 
     const std::vector<CorpusColumn> corpus = MySqlCorpus();
     std::vector<std::string> returnedColumns{"id int(11)"};
@@ -49,15 +44,13 @@ TEST_F(RoundTrip, EveryValueComesBackIdenticalExceptWhereAnEngineCannotHoldIt)
         returnedColumns.push_back(column.name + " " + column.returnedType);
     EXPECT_EQ(MySqlColumns(mysql, "EveryType"), returnedColumns);
 
-    EXPECT_EQ(mysql.Query("SELECT id FROM original WHERE id NOT IN (SELECT id FROM EveryType) ORDER BY id"),
-              (Rows{{std::to_string(kBeyondBigInt)}, {std::to_string(kBeyondADay)}}))
-        << "only the rows Firebird refused are missing";
-    EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM EveryType"), (Rows{{std::to_string(kCorpusRows - 2)}}));
+    EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM original o JOIN EveryType b ON b.id = o.id"),
+              (Rows{{std::to_string(kCorpusRows)}}))
+        << "every row comes back";
+    EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM EveryType"), (Rows{{std::to_string(kCorpusRows)}}));
 
     for (const CorpusColumn& column : corpus) {
         SCOPED_TRACE(column.name + (column.engineLimit.empty() ? "" : " (" + column.engineLimit + ")"));
-        EXPECT_TRUE(ComparesPlainly(column.sameValue) || !column.engineLimit.empty())
-            << "a value that does not come back as it was names the limit";
         const std::string name = "`" + column.name + "`";
         const Rows differing = mysql.Query("SELECT o.id, CAST(o." + name + " AS CHAR), CAST(b." + name
                                            + " AS CHAR) FROM original o JOIN EveryType b ON b.id = o.id WHERE NOT ("

@@ -98,7 +98,7 @@ std::vector<std::string> FirebirdColumns(FirebirdProbe& probe, const std::string
 {
     Rows rows = probe.Query(
         "SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_LENGTH, "
-        "f.RDB$FIELD_PRECISION, -f.RDB$FIELD_SCALE, f.RDB$CHARACTER_SET_ID "
+        "f.RDB$FIELD_PRECISION, -f.RDB$FIELD_SCALE, f.RDB$CHARACTER_SET_ID, f.RDB$CHARACTER_LENGTH "
         "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
         "WHERE rf.RDB$RELATION_NAME = "
         + FirebirdText(table) + " ORDER BY rf.RDB$FIELD_POSITION");
@@ -109,6 +109,10 @@ std::vector<std::string> FirebirdColumns(FirebirdProbe& probe, const std::string
         const std::string length = row[3].value();
         const std::string exact = (row[4] ? *row[4] : "0") + "," + (row[5] ? *row[5] : "0");
         const bool octets = row[6] && *row[6] == "1";
+        const bool utf8 = row[6] && *row[6] == "4";
+        // UTF8 columns by their length in characters, as declared; others in bytes.
+        const std::string sized = utf8 && row[7] ? *row[7] : length;
+        const std::string characterSet = octets ? " OCTETS" : utf8 ? " UTF8" : "";
         std::string typeText;
         switch (type) {
         case 7:
@@ -125,9 +129,9 @@ std::vector<std::string> FirebirdColumns(FirebirdProbe& probe, const std::string
         case 13: typeText = "TIME"; break;
         case 35: typeText = "TIMESTAMP"; break;
         case 23: typeText = "BOOLEAN"; break;
-        case 14: typeText = Sized("CHAR", length) + (octets ? " OCTETS" : ""); break;
-        case 37: typeText = Sized("VARCHAR", length) + (octets ? " OCTETS" : ""); break;
-        case 261: typeText = subType == 1 ? "BLOB TEXT" : "BLOB BINARY"; break;
+        case 14: typeText = Sized("CHAR", sized) + characterSet; break;
+        case 37: typeText = Sized("VARCHAR", sized) + characterSet; break;
+        case 261: typeText = subType == 1 ? "BLOB TEXT" + characterSet : "BLOB BINARY"; break;
         default: typeText = "type " + std::to_string(type);
         }
         columns.push_back(row[0].value() + " " + typeText);

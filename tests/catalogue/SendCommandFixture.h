@@ -49,7 +49,8 @@ QString ExpectedReport(const std::string& description, const char* handler, int 
 // Each column of a Firebird table as "NAME TYPE", the type as read from the system
 // tables: SMALLINT, INTEGER, BIGINT, NUMERIC(18,4), DECIMAL(9,2), FLOAT, DOUBLE
 // PRECISION, DATE, TIME, TIMESTAMP, BOOLEAN, CHAR(n), VARCHAR(n), VARCHAR(n) OCTETS,
-// BLOB TEXT, BLOB BINARY (n in bytes).
+// VARCHAR(n) UTF8, BLOB TEXT, BLOB TEXT UTF8, BLOB BINARY (n in characters for UTF8,
+// in bytes otherwise).
 std::vector<std::string> FirebirdColumns(FirebirdProbe& probe, const std::string& table);
 // Each column of a MySQL table as "name type", the type as information_schema writes it.
 std::vector<std::string> MySqlColumns(ScratchMySqlDatabase& mysql, const std::string& table);

@@ -16,16 +16,7 @@ const char* const kHandler = "PushButton3_Click";
 
 using SendToFirebird = SendCommandTest;
 
-// The literal INSERT text of a corpus row that holds NULL in every column but one.
-std::string LoneValueInsert(const std::string& table, int id, const std::string& column, const std::string& value)
-{
-    std::string text = "INSERT INTO \"" + table + "\" VALUES(" + std::to_string(id);
-    for (const CorpusColumn& c : MySqlCorpus())
-        text += ", " + (c.name == column ? value : std::string("NULL"));
-    return text + ")";
-}
-
-TEST_F(SendToFirebird, EveryValueOfEveryMySqlTypeArrivesUnchangedAndValuesFirebirdCannotHoldAreRefusedRows)
+TEST_F(SendToFirebird, EveryValueOfEveryMySqlTypeArrivesUnchangedOrInAColumnWideEnoughAndTheNoticeSaysSo)
 {
     CreateMySqlCorpus(mysql, "EveryType");
     ListBothDatabases();
@@ -33,16 +24,19 @@ TEST_F(SendToFirebird, EveryValueOfEveryMySqlTypeArrivesUnchangedAndValuesFirebi
 
     ClickSendToFirebird();
 
-    EXPECT_EQ(Errors(), (std::vector<QString>{
-                            ExpectedReport("arithmetic exception, numeric overflow, or string truncation\n"
-                                           "-numeric value is out of range",
-                                           kHandler, 302,
-                                           LoneValueInsert("EveryType", kBeyondBigInt, "ubig", "18446744073709551615")),
-                            ExpectedReport("conversion error from string \"838:59:59\"", kHandler, 302,
-                                           LoneValueInsert("EveryType", kBeyondADay, "time", "'838:59:59'")),
-                        }))
-        << "only the two rows whose values Firebird cannot hold are refused, each with its own INSERT"
-        << BoxesShown();
+    EXPECT_TRUE(Errors().empty()) << "no row is refused: a column whose values its natural type cannot hold is wider"
+                                  << BoxesShown();
+    EXPECT_EQ(dialogs.TextsOf(ShownBox::Kind::Message),
+              std::vector<QString>{
+                  "The tables were sent, with these remarks:\n"
+                  "\n"
+                  "EveryType: 8 rows copied.\n"
+                  "    Column ubig became VARCHAR(20) CHARACTER SET UTF8: it holds numbers above 9223372036854775807, "
+                  "which a Firebird BIGINT cannot hold.\n"
+                  "    Column time became VARCHAR(17) CHARACTER SET UTF8: it holds times outside 00:00:00 to 23:59:59, "
+                  "which a Firebird TIME cannot hold.\n"
+                  "    3 fractions of a second were cut to 1/10000 s, the finest that Firebird keeps.\n"
+                  "    3 zero dates (0000-00-00) became NULL: Firebird has no such date."});
     EXPECT_TRUE(Questions().empty());
     EXPECT_EQ(Texts(*form.List2), QStringList{"EveryType"});
     EXPECT_EQ(form.MousePointer(), 0);
@@ -55,8 +49,8 @@ TEST_F(SendToFirebird, EveryValueOfEveryMySqlTypeArrivesUnchangedAndValuesFirebi
     EXPECT_EQ(FirebirdColumns(probe, "EveryType"), expectedColumns);
 
     const Rows rows = probe.Query("SELECT * FROM \"EveryType\" ORDER BY \"id\"");
-    ASSERT_EQ(rows.size(), 6u) << "rows 1 to 6 arrive; the two refused rows do not";
-    for (int row = 1; row <= 6; ++row) {
+    ASSERT_EQ(rows.size(), std::size_t{kCorpusRows});
+    for (int row = 1; row <= kCorpusRows; ++row) {
         const auto& values = rows[row - 1];
         ASSERT_EQ(values.size(), corpus.size() + 1);
         EXPECT_EQ(values[0], std::to_string(row));
@@ -83,7 +77,7 @@ TEST_F(SendToFirebird, NamesWithQuotesBackslashesSpacesAndMixedCaseKeepTheirExac
     EXPECT_EQ(Texts(*form.List2), (QStringList{"it's \"odd\" \\ name", "MixedCase"}));
     FirebirdProbe probe(firebird.path());
     EXPECT_EQ(FirebirdColumns(probe, "it's \"odd\" \\ name"),
-              (std::vector<std::string>{"the \"id\" INTEGER", "Some 'Text' \\ VARCHAR(40)"}));
+              (std::vector<std::string>{"the \"id\" INTEGER", "Some 'Text' \\ VARCHAR(10) UTF8"}));
     EXPECT_EQ(probe.Query("SELECT * FROM \"it's \"\"odd\"\" \\ name\" ORDER BY 1"),
               (Rows{{"1", "one"}, {"2", std::nullopt}}));
     EXPECT_EQ(probe.Query("SELECT \"MixedColumn\" FROM \"MixedCase\""), (Rows{{"42"}}));
@@ -112,8 +106,8 @@ TEST_F(SendToFirebird, ARefusedLoginIsReportedAtEveryStepThatNeedsItAndTheComman
 }
 
 // The example table "people" and its one row. Its statements are seen byte for byte in
-// the reports of a Firebird that refuses them; a utf8mb4 VARCHAR(20) holds up to 80
-// bytes.
+// the reports of a Firebird that refuses them; a utf8mb4 VARCHAR(20) becomes a
+// VARCHAR(20) of UTF-8 characters.
 class WorkedExampleToFirebird : public SendToFirebird {
 protected:
     void SetUp() override
@@ -123,7 +117,7 @@ protected:
         mysql.Execute("INSERT INTO people VALUES (1, 'O''Brien', '1970-01-05', NULL)");
     }
     const std::string createText =
-        R"(CREATE TABLE "people"("id" INTEGER,"name" VARCHAR(80),"born" DATE,"price" NUMERIC(10,2)))";
+        R"(CREATE TABLE "people"("id" INTEGER,"name" VARCHAR(20) CHARACTER SET UTF8,"born" DATE,"price" NUMERIC(10,2)))";
 };
 
 TEST_F(WorkedExampleToFirebird, CreatesTheTableAndCopiesTheRow)
@@ -136,7 +130,7 @@ TEST_F(WorkedExampleToFirebird, CreatesTheTableAndCopiesTheRow)
     EXPECT_EQ(Texts(*form.List2), QStringList{"people"});
     FirebirdProbe probe(firebird.path());
     EXPECT_EQ(FirebirdColumns(probe, "people"),
-              (std::vector<std::string>{"id INTEGER", "name VARCHAR(80)", "born DATE", "price NUMERIC(10,2)"}));
+              (std::vector<std::string>{"id INTEGER", "name VARCHAR(20) UTF8", "born DATE", "price NUMERIC(10,2)"}));
     EXPECT_EQ(probe.Query("SELECT * FROM \"people\""), (Rows{{"1", "O'Brien", "1970-01-05", std::nullopt}}));
 }
 
@@ -182,41 +176,42 @@ TEST_F(WorkedExampleToFirebird, ARefusedCreateTableIsReportedOnceWithItsExactTex
     EXPECT_EQ(Texts(*form.List2), QStringList{"people"}) << "the table exists, so the list shows it";
 }
 
-TEST_F(SendToFirebird, YesDropsTheEntryThatMatchedByItsExactNameAndNoLeavesBothSidesAlone)
+TEST_F(SendToFirebird, OnlyAnEntryOfExactlyTheNameIsAskedAboutAndNamesInAnotherCaseAreOtherTables)
 {
-    for (const char* table : {"customers", "orders", "parts"}) {
-        mysql.Execute(std::string("CREATE TABLE ") + table + " (id INT, name VARCHAR(10))");
-        mysql.Execute(std::string("INSERT INTO ") + table + " VALUES (1, 'new')");
+    for (const char* table : {"customers", "orders", "parts", "Mixed", "MIXED"}) {
+        mysql.Execute(std::string("CREATE TABLE `") + table + "` (id INT, name VARCHAR(10))");
+        mysql.Execute(std::string("INSERT INTO `") + table + "` VALUES (1, 'new')");
     }
     firebird.Execute("CREATE TABLE CUSTOMERS (OLD INTEGER)");  // unquoted: stored as CUSTOMERS
-    firebird.Execute("CREATE TABLE ORDERS (OLD INTEGER)");
     firebird.Execute("CREATE TABLE \"orders\" (OLD INTEGER)");
-    firebird.Execute("CREATE TABLE \"Parts\" (OLD INTEGER)");
+    firebird.Execute("CREATE TABLE \"parts\" (OLD INTEGER)");
     ListBothDatabases();
-    ASSERT_EQ(Texts(*form.List2), (QStringList{"CUSTOMERS", "ORDERS", "orders", "Parts"}));
-    Select(*form.List1, {"customers", "orders", "parts"});
-    dialogs.questionAnswers = {QuestionAnswer::No, QuestionAnswer::Yes, QuestionAnswer::Yes};
+    ASSERT_EQ(Texts(*form.List2), (QStringList{"CUSTOMERS", "orders", "parts"}));
+    Select(*form.List1, {"customers", "orders", "parts", "Mixed", "MIXED"});
+    dialogs.questionAnswers = {QuestionAnswer::No, QuestionAnswer::Yes};
 
     ClickSendToFirebird();
 
     EXPECT_EQ(Questions(), (std::vector<QString>{"Would you like to overwrite parts?",
-                                                 "Would you like to overwrite orders?",
-                                                 "Would you like to overwrite customers?"}))
-        << "asked from the bottom of the list up";
+                                                 "Would you like to overwrite orders?"}))
+        << "asked from the bottom of the list up, and only about exactly the name sent";
     for (const ShownBox& box : dialogs.shown)
         EXPECT_TRUE(box.kind != ShownBox::Kind::Question || box.title == "Overwrite?") << box.title.toStdString();
     EXPECT_TRUE(Errors().empty()) << BoxesShown();
-    EXPECT_EQ(Texts(*form.List2), (QStringList{"customers", "ORDERS", "orders", "Parts"}));
+    EXPECT_EQ(Texts(*form.List2), (QStringList{"CUSTOMERS", "customers", "MIXED", "Mixed", "orders", "parts"}));
 
     FirebirdProbe probe(firebird.path());
     Rows tables = probe.Query("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 "
                               "ORDER BY RDB$RELATION_NAME");
-    EXPECT_EQ(tables, (Rows{{"ORDERS"}, {"Parts"}, {"customers"}, {"orders"}}))
-        << "CUSTOMERS, which the question for customers was about, was dropped; ORDERS stays beside orders";
-    EXPECT_EQ(FirebirdColumns(probe, "orders"), (std::vector<std::string>{"id INTEGER", "name VARCHAR(40)"}));
+    EXPECT_EQ(tables, (Rows{{"CUSTOMERS"}, {"MIXED"}, {"Mixed"}, {"customers"}, {"orders"}, {"parts"}}))
+        << "CUSTOMERS is another table than customers and stays; Mixed and MIXED are two tables";
+    EXPECT_EQ(FirebirdColumns(probe, "orders"), (std::vector<std::string>{"id INTEGER", "name VARCHAR(10) UTF8"}))
+        << "Yes replaced orders";
     EXPECT_EQ(probe.Query("SELECT * FROM \"customers\""), (Rows{{"1", "new"}}));
-    EXPECT_EQ(FirebirdColumns(probe, "Parts"), std::vector<std::string>{"OLD INTEGER"}) << "No left it alone";
-    EXPECT_EQ(FirebirdColumns(probe, "ORDERS"), std::vector<std::string>{"OLD INTEGER"});
+    EXPECT_EQ(probe.Query("SELECT * FROM \"Mixed\""), (Rows{{"1", "new"}}));
+    EXPECT_EQ(probe.Query("SELECT * FROM \"MIXED\""), (Rows{{"1", "new"}}));
+    EXPECT_EQ(FirebirdColumns(probe, "parts"), std::vector<std::string>{"OLD INTEGER"}) << "No left it alone";
+    EXPECT_EQ(FirebirdColumns(probe, "CUSTOMERS"), std::vector<std::string>{"OLD INTEGER"});
 }
 
 TEST_F(SendToFirebird, AnEntryStaysListedWhenItsDropFails)

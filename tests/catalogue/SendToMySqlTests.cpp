@@ -297,7 +297,8 @@ protected:
         firebird.Execute("CREATE TABLE CUSTOMER (ID INTEGER, NAME VARCHAR(20), SINCE VARCHAR(10), NOTE VARCHAR(20))");
         firebird.Execute("INSERT INTO CUSTOMER VALUES (7, 'O''Brien', '2013-11-07', NULL)");
     }
-    const std::string createText = "CREATE TABLE `CUSTOMER`(`ID` INT,`NAME` TEXT,`SINCE` TEXT,`NOTE` TEXT);";
+    const std::string createText = "CREATE TABLE `CUSTOMER`(`ID` INT,`NAME` TEXT,`SINCE` TEXT,`NOTE` TEXT)"
+                                   " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;";
 };
 
 TEST_F(WorkedExampleToMySql, CreatesTheTableAndCopiesTheRowWithTheTextAsItStands)
@@ -346,39 +347,39 @@ TEST_F(WorkedExampleToMySql, ARefusedCreateTableIsReportedOnceWithItsExactTextAn
     EXPECT_TRUE(Texts(*form.List1).isEmpty()) << "no table was made, so none is listed";
 }
 
-TEST_F(SendToMySql, YesDropsTheEntryThatMatchedByItsExactNameAndNoLeavesBothSidesAlone)
+TEST_F(SendToMySql, OnlyAnEntryOfExactlyTheNameIsAskedAboutAndNamesInAnotherCaseAreOtherTables)
 {
-    for (const char* table : {"customers", "orders", "parts"}) {
+    for (const char* table : {"customers", "orders", "parts", "Mixed", "MIXED"}) {
         firebird.Execute(std::string("CREATE TABLE \"") + table + "\" (\"id\" INTEGER, \"name\" VARCHAR(10))");
         firebird.Execute(std::string("INSERT INTO \"") + table + "\" VALUES (1, 'new')");
     }
     mysql.Execute("CREATE TABLE CUSTOMERS (old INT)");
-    mysql.Execute("CREATE TABLE ORDERS (old INT)");
     mysql.Execute("CREATE TABLE orders (old INT)");
-    mysql.Execute("CREATE TABLE Parts (old INT)");
+    mysql.Execute("CREATE TABLE parts (old INT)");
     ListBothDatabases();
-    ASSERT_EQ(Texts(*form.List1), (QStringList{"CUSTOMERS", "ORDERS", "orders", "Parts"}));
-    Select(*form.List2, {"customers", "orders", "parts"});
-    dialogs.questionAnswers = {QuestionAnswer::No, QuestionAnswer::Yes, QuestionAnswer::Yes};
+    ASSERT_EQ(Texts(*form.List1), (QStringList{"CUSTOMERS", "orders", "parts"}));
+    Select(*form.List2, {"customers", "orders", "parts", "Mixed", "MIXED"});
+    dialogs.questionAnswers = {QuestionAnswer::No, QuestionAnswer::Yes};
 
     ClickSendToMySql();
 
     EXPECT_EQ(Questions(), (std::vector<QString>{"Would you like to overwrite parts?",
-                                                 "Would you like to overwrite orders?",
-                                                 "Would you like to overwrite customers?"}))
-        << "asked from the bottom of the list up";
+                                                 "Would you like to overwrite orders?"}))
+        << "asked from the bottom of the list up, and only about exactly the name sent";
     for (const ShownBox& box : dialogs.shown)
         EXPECT_TRUE(box.kind != ShownBox::Kind::Question || box.title == "Overwrite?") << box.title.toStdString();
     EXPECT_TRUE(Errors().empty()) << BoxesShown();
-    EXPECT_EQ(Texts(*form.List1), (QStringList{"customers", "ORDERS", "orders", "Parts"}));
+    EXPECT_EQ(Texts(*form.List1), (QStringList{"CUSTOMERS", "customers", "MIXED", "Mixed", "orders", "parts"}));
     EXPECT_EQ(mysql.Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
                           "ORDER BY BINARY TABLE_NAME"),
-              (Rows{{"ORDERS"}, {"Parts"}, {"customers"}, {"orders"}}))
-        << "CUSTOMERS, which the question for customers was about, was dropped; ORDERS stays beside orders";
-    EXPECT_EQ(MySqlColumns(mysql, "orders"), (std::vector<std::string>{"id int(11)", "name text"}));
+              (Rows{{"CUSTOMERS"}, {"MIXED"}, {"Mixed"}, {"customers"}, {"orders"}, {"parts"}}))
+        << "CUSTOMERS is another table than customers and stays; Mixed and MIXED are two tables";
+    EXPECT_EQ(MySqlColumns(mysql, "orders"), (std::vector<std::string>{"id int(11)", "name text"})) << "Yes replaced orders";
     EXPECT_EQ(mysql.Query("SELECT * FROM customers"), (Rows{{"1", "new"}}));
-    EXPECT_EQ(MySqlColumns(mysql, "Parts"), std::vector<std::string>{"old int(11)"}) << "No left it alone";
-    EXPECT_EQ(MySqlColumns(mysql, "ORDERS"), std::vector<std::string>{"old int(11)"});
+    EXPECT_EQ(mysql.Query("SELECT * FROM `Mixed`"), (Rows{{"1", "new"}}));
+    EXPECT_EQ(mysql.Query("SELECT * FROM `MIXED`"), (Rows{{"1", "new"}}));
+    EXPECT_EQ(MySqlColumns(mysql, "parts"), std::vector<std::string>{"old int(11)"}) << "No left it alone";
+    EXPECT_EQ(MySqlColumns(mysql, "CUSTOMERS"), std::vector<std::string>{"old int(11)"});
 }
 
 TEST_F(SendToMySql, AnEntryStaysListedWhenItsDropFails)
@@ -401,7 +402,8 @@ TEST_F(SendToMySql, AnEntryStaysListedWhenItsDropFails)
     EXPECT_EQ(errors[0], ExpectedReport(description, kHandler, 144, ""))
         << "nothing was built before the DROP TABLE of the first table";
     EXPECT_EQ(errors[1],
-              ExpectedReport("Table 'people' already exists", kHandler, 210, "CREATE TABLE `people`(`id` INT);"));
+              ExpectedReport("Table 'people' already exists", kHandler, 210,
+                             "CREATE TABLE `people`(`id` INT) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;"));
     EXPECT_EQ(Texts(*form.List1), QStringList{"people"});
     EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM people"), (Rows{{"0"}}));
 }

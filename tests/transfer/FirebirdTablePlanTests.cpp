@@ -15,6 +15,7 @@ namespace {
 
 using test::SourceField;
 using test::Stamp;
+using test::TextField;
 
 std::string InsertText(const FirebirdTablePlan& plan, const std::vector<Variant>& row)
 {
@@ -39,19 +40,19 @@ TEST(FirebirdTablePlan, MapsEveryTypeName)
         bool numeric;
     };
     const Case cases[] = {
-        {SourceField("c", adEmpty, 10), "VARCHAR(10)", false},
+        {SourceField("c", adEmpty, 10), "VARCHAR(10) CHARACTER SET UTF8", false},
         {SourceField("c", adSmallInt, 2), "SMALLINT", true},
         {SourceField("c", adInteger, 4), "INTEGER", true},
         {SourceField("c", adSingle, 4), "FLOAT", true},
         {SourceField("c", adDouble, 8), "DOUBLE PRECISION", true},
         {SourceField("c", adCurrency, 8, 15, 4), "NUMERIC(15,4)", true},
         {SourceField("c", adDate, 8), "DATE", false},
-        {SourceField("c", adBSTR, 10), "VARCHAR(10)", false},
-        {SourceField("c", adIDispatch, 10), "VARCHAR(10)", false},
-        {SourceField("c", adError, 10), "VARCHAR(10)", false},
+        {SourceField("c", adBSTR, 10), "VARCHAR(10) CHARACTER SET UTF8", false},
+        {SourceField("c", adIDispatch, 10), "VARCHAR(10) CHARACTER SET UTF8", false},
+        {SourceField("c", adError, 10), "VARCHAR(10) CHARACTER SET UTF8", false},
         {SourceField("c", adBoolean, 1), "SMALLINT", true},
-        {SourceField("c", adVariant, 10), "VARCHAR(10)", false},
-        {SourceField("c", adIUnknown, 10), "VARCHAR(10)", false},
+        {SourceField("c", adVariant, 10), "VARCHAR(10) CHARACTER SET UTF8", false},
+        {SourceField("c", adIUnknown, 10), "VARCHAR(10) CHARACTER SET UTF8", false},
         {SourceField("c", adDecimal, 8, 10, 2), "DECIMAL(10,2)", true},
         {SourceField("c", adTinyInt, 1), "SMALLINT", true},
         {SourceField("c", adUnsignedTinyInt, 1), "SMALLINT", true},
@@ -59,26 +60,26 @@ TEST(FirebirdTablePlan, MapsEveryTypeName)
         {SourceField("c", adUnsignedInt, 4), "BIGINT", true},
         {SourceField("c", adBigInt, 8), "BIGINT", true},
         {SourceField("c", adUnsignedBigInt, 8), "BIGINT", true},
-        {SourceField("c", adFileTime, 10), "VARCHAR(10)", false},
-        {SourceField("c", adGUID, 38), "VARCHAR(38)", false},
+        {SourceField("c", adFileTime, 10), "VARCHAR(10) CHARACTER SET UTF8", false},
+        {SourceField("c", adGUID, 38), "VARCHAR(38) CHARACTER SET UTF8", false},
         {SourceField("c", adBinary, 16), "VARCHAR(16) CHARACTER SET OCTETS", false},
-        {SourceField("c", adChar, 10), "VARCHAR(10)", false},
-        {SourceField("c", adWChar, 10), "VARCHAR(10)", false},
+        {SourceField("c", adChar, 10), "VARCHAR(10) CHARACTER SET UTF8", false},
+        {SourceField("c", adWChar, 10), "VARCHAR(10) CHARACTER SET UTF8", false},
         {SourceField("c", adNumeric, 8, 18, 4), "NUMERIC(18,4)", true},
-        {SourceField("c", adUserDefined, 10), "VARCHAR(10)", false},
+        {SourceField("c", adUserDefined, 10), "VARCHAR(10) CHARACTER SET UTF8", false},
         {SourceField("c", adDBDate, 4), "DATE", false},
         {SourceField("c", adDBTime, 4), "TIME", false},
         {SourceField("c", adDBTimeStamp, 8), "TIMESTAMP", false},
-        {SourceField("c", adChapter, 10), "VARCHAR(10)", false},
-        {SourceField("c", adPropVariant, 10), "VARCHAR(10)", false},
-        {SourceField("c", adVarNumeric, 16, 30, 10), "VARCHAR(32)", false},
-        {SourceField("c", adVarChar, 80), "VARCHAR(80)", false},
-        {SourceField("c", adLongVarChar, 262140), "BLOB SUB_TYPE TEXT", false},
-        {SourceField("c", adVarWChar, 10), "VARCHAR(10)", false},
-        {SourceField("c", adLongVarWChar, 10), "VARCHAR(10)", false},
+        {SourceField("c", adChapter, 10), "VARCHAR(10) CHARACTER SET UTF8", false},
+        {SourceField("c", adPropVariant, 10), "VARCHAR(10) CHARACTER SET UTF8", false},
+        {SourceField("c", adVarNumeric, 16, 30, 10), "VARCHAR(32) CHARACTER SET UTF8", false},
+        {TextField("c", adVarChar, 20), "VARCHAR(20) CHARACTER SET UTF8", false},
+        {TextField("c", adLongVarChar, 65535), "BLOB SUB_TYPE TEXT CHARACTER SET UTF8", false},
+        {SourceField("c", adVarWChar, 10), "VARCHAR(10) CHARACTER SET UTF8", false},
+        {SourceField("c", adLongVarWChar, 10), "VARCHAR(10) CHARACTER SET UTF8", false},
         {SourceField("c", adVarBinary, 255), "VARCHAR(255) CHARACTER SET OCTETS", false},
         {SourceField("c", adLongVarBinary, 4294967295), "BLOB SUB_TYPE BINARY", false},
-        {SourceField("c", 137, 10), "VARCHAR(10)", false},
+        {SourceField("c", 137, 10), "VARCHAR(10) CHARACTER SET UTF8", false},
     };
     for (const Case& c : cases) {
         FirebirdTablePlan plan("t", std::vector<Field>{c.field});
@@ -91,11 +92,12 @@ TEST(FirebirdTablePlan, MapsEveryTypeName)
 
 TEST(FirebirdTablePlan, WorkedExample)
 {
-    const std::vector<Field> fields{SourceField("id", adInteger, 4), SourceField("name", adVarChar, 20),
+    const std::vector<Field> fields{SourceField("id", adInteger, 4), TextField("name", adVarChar, 20),
                                     SourceField("born", adDBDate, 4), SourceField("price", adNumeric, 8, 10, 2)};
     FirebirdTablePlan plan("people", fields);
     EXPECT_EQ(plan.CreateTableText(),
-              R"(CREATE TABLE "people"("id" INTEGER,"name" VARCHAR(20),"born" DATE,"price" NUMERIC(10,2)))");
+              R"(CREATE TABLE "people"("id" INTEGER,"name" VARCHAR(20) CHARACTER SET UTF8,"born" DATE,)"
+              R"("price" NUMERIC(10,2)))");
     EXPECT_EQ(plan.NumericColumnList(), "0,3,");
     EXPECT_EQ(plan.ParameterisedInsertText(), R"(INSERT INTO "people" VALUES(?,?,?,?))");
     EXPECT_EQ(InsertText(plan, {Variant::Integer(1), Variant::Text("O'Brien"), Variant::Date(1970, 1, 5), Variant()}),
@@ -235,44 +237,100 @@ TEST(FirebirdTablePlan, ValuesLongerThanALiteralBecomeABlobConcatenation)
     EXPECT_EQ(ValueText(blob, Variant::Text(limit)), "'" + limit + "'");
 }
 
-TEST(FirebirdTablePlan, VarCharLengthLimits)
+TEST(FirebirdTablePlan, VarCharLengthLimitsCountTheBytesOfTheirCharacterSet)
 {
-    FirebirdTablePlan plan("t", std::vector<Field>{SourceField("a", adVarChar, 32765), SourceField("b", adVarChar, 32766),
-                                                   SourceField("c", adVarBinary, 32766), SourceField("d", adVarChar, 0)});
-    EXPECT_EQ(plan.CreateTableText(), R"(CREATE TABLE "t"("a" VARCHAR(32765),"b" BLOB SUB_TYPE TEXT,)"
-                                      R"("c" BLOB SUB_TYPE BINARY,"d" VARCHAR(1)))");
+    // 32765 bytes at most: 8191 UTF-8 characters of four bytes, or 32765 bytes.
+    FirebirdTablePlan plan("t", std::vector<Field>{TextField("a", adVarChar, 8191), TextField("b", adVarChar, 8192),
+                                                   SourceField("c", adVarBinary, 32765),
+                                                   SourceField("d", adVarBinary, 32766), TextField("e", adVarChar, 0)});
+    EXPECT_EQ(plan.CreateTableText(),
+              R"(CREATE TABLE "t"("a" VARCHAR(8191) CHARACTER SET UTF8,"b" BLOB SUB_TYPE TEXT CHARACTER SET UTF8,)"
+              R"("c" BLOB SUB_TYPE BINARY,"d" BLOB SUB_TYPE BINARY,"e" VARCHAR(1) CHARACTER SET UTF8))")
+        << "c fits alone, but not beside a: the record is too long until it is a BLOB";
+    // A latin1 column, reported in the bytes of the utf8mb4 connection, is as long in
+    // characters as it was declared.
+    Field latin1 = TextField("l", adVarChar, 20);
+    EXPECT_EQ(FirebirdTablePlan("t", std::vector<Field>{latin1}).Columns()[0].typeText,
+              "VARCHAR(20) CHARACTER SET UTF8");
 }
 
 TEST(FirebirdTablePlan, LargestVarCharsBecomeBlobsUntilTheRecordFits)
 {
     // 4 bytes of null flags + (32765 + 2) + (32761 + 2) = 65535: fits exactly.
-    FirebirdTablePlan fits("t", std::vector<Field>{SourceField("a", adVarChar, 32765), SourceField("b", adVarChar, 32761)});
+    FirebirdTablePlan fits("t", std::vector<Field>{SourceField("a", adVarBinary, 32765),
+                                                   SourceField("b", adVarBinary, 32761)});
     EXPECT_EQ(fits.RecordBytes(), 65535u);
-    EXPECT_EQ(fits.CreateTableText(), R"(CREATE TABLE "t"("a" VARCHAR(32765),"b" VARCHAR(32761)))");
+    EXPECT_EQ(fits.CreateTableText(),
+              R"(CREATE TABLE "t"("a" VARCHAR(32765) CHARACTER SET OCTETS,"b" VARCHAR(32761) CHARACTER SET OCTETS))");
 
     // One byte more, through the alignment of the second column.
-    FirebirdTablePlan over("t", std::vector<Field>{SourceField("a", adVarBinary, 32765), SourceField("b", adVarChar, 32762)});
-    EXPECT_EQ(over.CreateTableText(), R"(CREATE TABLE "t"("a" BLOB SUB_TYPE BINARY,"b" VARCHAR(32762)))");
+    FirebirdTablePlan over("t", std::vector<Field>{SourceField("a", adVarBinary, 32765),
+                                                   SourceField("b", adVarBinary, 32762)});
+    EXPECT_EQ(over.CreateTableText(),
+              R"(CREATE TABLE "t"("a" BLOB SUB_TYPE BINARY,"b" VARCHAR(32762) CHARACTER SET OCTETS))");
 
-    // Five texts of 20000 bytes: the first three (largest first, then leftmost) go.
+    // Five texts of 5000 characters (20000 bytes each): the first three (largest first,
+    // then leftmost) go.
     std::vector<Field> fields{SourceField("id", adInteger, 4)};
     for (const char* name : {"p", "q", "r", "s", "t"})
-        fields.push_back(SourceField(name, adVarChar, 20000));
-    fields.push_back(SourceField("big", adVarChar, 24000));
+        fields.push_back(TextField(name, adVarChar, 5000));
+    fields.push_back(TextField("big", adVarChar, 6000));
     FirebirdTablePlan many("t", fields);
     EXPECT_EQ(many.CreateTableText(),
-              R"(CREATE TABLE "t"("id" INTEGER,"p" BLOB SUB_TYPE TEXT,"q" BLOB SUB_TYPE TEXT,"r" VARCHAR(20000),)"
-              R"("s" VARCHAR(20000),"t" VARCHAR(20000),"big" BLOB SUB_TYPE TEXT))");
+              R"(CREATE TABLE "t"("id" INTEGER,"p" BLOB SUB_TYPE TEXT CHARACTER SET UTF8,)"
+              R"("q" BLOB SUB_TYPE TEXT CHARACTER SET UTF8,"r" VARCHAR(5000) CHARACTER SET UTF8,)"
+              R"("s" VARCHAR(5000) CHARACTER SET UTF8,"t" VARCHAR(5000) CHARACTER SET UTF8,)"
+              R"("big" BLOB SUB_TYPE TEXT CHARACTER SET UTF8))");
     EXPECT_LE(many.RecordBytes(), FirebirdTablePlan::kLongestRecord);
+
+    // Forty utf8mb4 VARCHAR(500): 2002 bytes each in UTF8, 80088 in all. Eight become
+    // BLOBs, and with one fewer the record would not fit.
+    std::vector<Field> forty;
+    for (int i = 0; i < 40; ++i)
+        forty.push_back(TextField("c" + std::to_string(i), adVarChar, 500));
+    FirebirdTablePlan wide("t", forty);
+    int blobs = 0;
+    for (const FirebirdColumn& column : wide.Columns())
+        blobs += column.typeText == "BLOB SUB_TYPE TEXT CHARACTER SET UTF8" ? 1 : 0;
+    EXPECT_EQ(blobs, 8);
+    EXPECT_EQ(wide.Columns()[8].typeText, "VARCHAR(500) CHARACTER SET UTF8");
+    EXPECT_LE(wide.RecordBytes(), FirebirdTablePlan::kLongestRecord);
+    EXPECT_GT(wide.RecordBytes() + 2002 - 8, FirebirdTablePlan::kLongestRecord);
 }
 
 TEST(FirebirdTablePlan, ExactNumbersAboveEighteenDigitsTravelAsText)
 {
-    FirebirdTablePlan plan("t", std::vector<Field>{SourceField("n", adNumeric, 16, 30, 10), SourceField("m", adDecimal, 8, 18, 0)});
-    EXPECT_EQ(plan.CreateTableText(), R"(CREATE TABLE "t"("n" VARCHAR(32),"m" DECIMAL(18,0)))");
+    FirebirdTablePlan plan("t", std::vector<Field>{SourceField("n", adNumeric, 16, 30, 10),
+                                                   SourceField("m", adDecimal, 8, 18, 0),
+                                                   SourceField("f", adNumeric, 16, 20, 20)});
+    EXPECT_EQ(plan.CreateTableText(), R"(CREATE TABLE "t"("n" VARCHAR(32) CHARACTER SET UTF8,"m" DECIMAL(18,0),)"
+                                      R"("f" VARCHAR(23) CHARACTER SET UTF8))")
+        << "room for the sign, the point and, when every digit is a fraction digit, the 0 before the point";
     EXPECT_EQ(plan.NumericColumnList(), "1,");
-    EXPECT_EQ(InsertText(plan, {Variant::Decimal("-12345678901234567890.0123456789"), Variant::Decimal("999999999999999999")}),
-              R"(INSERT INTO "t" VALUES('-12345678901234567890.0123456789', 999999999999999999))");
+    EXPECT_EQ(InsertText(plan, {Variant::Decimal("-12345678901234567890.0123456789"), Variant::Decimal("999999999999999999"),
+                                Variant::Decimal("-0.12345678901234567890")}),
+              R"(INSERT INTO "t" VALUES('-12345678901234567890.0123456789', 999999999999999999, )"
+              R"('-0.12345678901234567890'))");
+}
+
+TEST(FirebirdTablePlan, WidenedColumnsHoldTheSourcesOwnText)
+{
+    const std::vector<Field> fields{SourceField("took", adDBTime, 6), SourceField("count", adUnsignedBigInt, 8),
+                                    SourceField("at", adDBTime, 6)};
+    const std::vector<Widening> widenings{Widening::TimeBeyondADay, Widening::UnsignedBeyondBigInt, Widening::None};
+    FirebirdTablePlan plan("t", fields, widenings);
+    EXPECT_EQ(plan.CreateTableText(), R"(CREATE TABLE "t"("took" VARCHAR(17) CHARACTER SET UTF8,)"
+                                      R"("count" VARCHAR(20) CHARACTER SET UTF8,"at" TIME))");
+    EXPECT_EQ(plan.NumericColumnList(), "");
+    EXPECT_EQ(plan.Columns()[0].widening, Widening::TimeBeyondADay);
+    EXPECT_EQ(plan.Columns()[2].widening, Widening::None);
+    EXPECT_EQ(InsertText(plan, {Variant::Time(838, 59, 59, 0, true), Variant::Unsigned(18446744073709551615u),
+                                Variant::Time(1, 2, 3)}),
+              R"(INSERT INTO "t" VALUES('-838:59:59', '18446744073709551615', '01:02:03'))");
+    EXPECT_EQ(InsertText(plan, {Variant::Time(100, 0, 0, 500000000), Variant::Unsigned(7), Variant()}),
+              R"(INSERT INTO "t" VALUES('100:00:00.5', '7', NULL))");
+
+    EXPECT_THROW(FirebirdTablePlan("t", fields, std::vector<Widening>{Widening::None}), std::invalid_argument);
 }
 
 }  // namespace

@@ -90,7 +90,8 @@ TEST(MySqlTablePlan, WorkedExample)
     const std::vector<Field> fields{SourceField("ID", adInteger, 4), SourceField("NAME", adVarChar, 20),
                                     SourceField("SINCE", adVarChar, 10), SourceField("NOTE", adVarChar, 40)};
     MySqlTablePlan plan("CUSTOMER", fields);
-    EXPECT_EQ(plan.CreateTableText(), "CREATE TABLE `CUSTOMER`(`ID` INT,`NAME` TEXT,`SINCE` TEXT,`NOTE` TEXT);");
+    EXPECT_EQ(plan.CreateTableText(), "CREATE TABLE `CUSTOMER`(`ID` INT,`NAME` TEXT,`SINCE` TEXT,`NOTE` TEXT)"
+                                      " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;");
     EXPECT_EQ(InsertText(plan, {Variant::Integer(7), Variant::Text("O'Brien"), Variant::Text("2013-11-07"), Variant()}),
               "INSERT INTO `CUSTOMER` VALUES('7', 'O''Brien', '2013-11-07', NULL)");
 }
@@ -119,7 +120,8 @@ TEST(MySqlTablePlan, RowShapesAndManyRowsInOneStatement)
 TEST(MySqlTablePlan, NamesAreQuotedWithBackQuotesDoubled)
 {
     MySqlTablePlan plan("my `odd` table", std::vector<Field>{SourceField("a`b c", adInteger)});
-    EXPECT_EQ(plan.CreateTableText(), "CREATE TABLE `my ``odd`` table`(`a``b c` INT);");
+    EXPECT_EQ(plan.CreateTableText(),
+              "CREATE TABLE `my ``odd`` table`(`a``b c` INT) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;");
     EXPECT_EQ(plan.InsertHead(), "INSERT INTO `my ``odd`` table` VALUES");
 }
 
@@ -154,6 +156,18 @@ TEST(MySqlTablePlan, DatesTimesAndNumbers)
     // 3.4028235e38, read as a double, lies beyond the largest float and MySQL refuses it.
     EXPECT_EQ(ValueText(SourceField("f", adSingle), Variant::Single(FLT_MAX)), "'3.4028234663852886e+38'");
     EXPECT_EQ(ValueText(SourceField("b", adBoolean), Variant::Boolean(false)), "'0'");
+}
+
+TEST(MySqlTablePlan, TextThatIsNotUtf8BecomesBytes)
+{
+    const std::vector<Field> fields{SourceField("v", adVarChar, 10), SourceField("b", adLongVarChar, 2147483647),
+                                    SourceField("ok", adVarChar, 10)};
+    MySqlTablePlan plan("t", fields, std::vector<Widening>{Widening::BytesNotUtf8, Widening::BytesNotUtf8, Widening::None});
+    EXPECT_EQ(plan.CreateTableText(),
+              "CREATE TABLE `t`(`v` BLOB,`b` LONGBLOB,`ok` TEXT) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;");
+    EXPECT_EQ(InsertText(plan, {Variant::Text("\xE9\x80"), Variant::Text("a'"), Variant::Text("a'")}),
+              "INSERT INTO `t` VALUES(X'E980', X'6127', 'a''')");
+    EXPECT_EQ(plan.Columns()[1].widening, Widening::BytesNotUtf8);
 }
 
 TEST(MySqlTablePlan, BytesAsHex)

@@ -19,6 +19,15 @@ inline Field SourceField(std::string name, int type, std::int64_t definedSize = 
     return field;
 }
 
+// A utf8mb4 text column of `characters` characters, as MySQL reports it: four bytes a
+// character.
+inline Field TextField(std::string name, int type, std::int64_t characters)
+{
+    Field field = SourceField(std::move(name), type, characters * 4);
+    field.DefinedCharacters = characters;
+    return field;
+}
+
 inline Variant Stamp(int year, int month, int day, int hour, int minute, int second, int nanosecond = 0)
 {
     DateTimeParts parts;

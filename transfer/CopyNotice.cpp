@@ -1,0 +1,66 @@
+#include "CopyNotice.h"
+
+namespace bramblecast {
+
+namespace {
+
+std::string Counted(std::int64_t count, const char* one, const char* many)
+{
+    return GroupedNumber(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+bool CopiedPlainly(const TableCopyReport& report)
+{
+    return report.totals.rowsRefused == 0 && report.totals.fractionsCut == 0 && report.zeroDatesMadeNull == 0
+        && report.widened.empty() && !report.cutShort;
+}
+
+std::string GroupedNumber(std::int64_t value)
+{
+    const std::string digits = std::to_string(value < 0 ? -value : value);
+    std::string out = value < 0 ? "-" : "";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return out;
+}
+
+std::string CopyNotice(std::span<const TableCopyReport> tables)
+{
+    bool plain = true;
+    for (const TableCopyReport& table : tables)
+        plain = plain && CopiedPlainly(table);
+    if (plain)
+        return {};
+
+    std::string text = "The tables were sent, with these remarks:\n";
+    for (const TableCopyReport& table : tables) {
+        const CopyTotals& totals = table.totals;
+        text += "\n" + table.table + ": ";
+        if (table.cutShort) {
+            text += "cut short after " + Counted(totals.rowsCommitted, "committed row", "committed rows")
+                + "; the reason was reported.";
+        } else {
+            text += Counted(totals.rowsRead - totals.rowsRefused, "row", "rows") + " copied";
+            if (totals.rowsRefused > 0)
+                text += "; " + Counted(totals.rowsRefused, "row", "rows") + " refused, each one reported";
+            text += ".";
+        }
+        for (const WidenedColumn& column : table.widened)
+            text += "\n    Column " + column.name + " became " + column.typeText + ": "
+                + std::string(WideningReason(column.widening)) + ".";
+        if (totals.fractionsCut > 0)
+            text += "\n    " + Counted(totals.fractionsCut, "fraction of a second was", "fractions of a second were")
+                + " cut to 1/10000 s, the finest that Firebird keeps.";
+        if (table.zeroDatesMadeNull > 0)
+            text += "\n    " + Counted(table.zeroDatesMadeNull, "zero date (0000-00-00) became", "zero dates (0000-00-00) became")
+                + " NULL: Firebird has no such date.";
+    }
+    return text;
+}
+
+}  // namespace bramblecast

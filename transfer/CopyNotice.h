@@ -1,0 +1,52 @@
+#pragma once
+
+// The notice that ends a send command when anything arrived otherwise than as a plain
+// copy: rows refused, columns of a wider type, values the target could not hold as
+// they were, a table cut short. A plain copy ends without one.
+
+#include "TableCopy.h"
+#include "Widening.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace bramblecast {
+
+struct WidenedColumn {
+    std::string name;
+    std::string typeText;  // as the CREATE TABLE declared it
+    Widening widening = Widening::None;
+};
+
+// What the copy of one table did.
+struct TableCopyReport {
+    std::string table;
+    CopyTotals totals;
+    std::int64_t zeroDatesMadeNull = 0;
+    std::vector<WidenedColumn> widened;
+    bool cutShort = false;
+};
+
+// The widened columns of a plan (FirebirdTablePlan or MySqlTablePlan).
+template <class Plan>
+std::vector<WidenedColumn> WidenedColumns(const Plan& plan)
+{
+    std::vector<WidenedColumn> widened;
+    for (const auto& column : plan.Columns())
+        if (column.widening != Widening::None)
+            widened.push_back({column.name, column.typeText, column.widening});
+    return widened;
+}
+
+bool CopiedPlainly(const TableCopyReport& report);
+
+// "1,000,000"
+std::string GroupedNumber(std::int64_t value);
+
+// One line per table, and beneath it a line for each change; empty when every table
+// was copied plainly.
+std::string CopyNotice(std::span<const TableCopyReport> tables);
+
+}  // namespace bramblecast
