@@ -55,6 +55,8 @@ std::string MySqlText(const std::string& bytes)
 
 std::string MySqlBytes(const std::string& bytes) { return "X'" + Hex(bytes) + "'"; }
 
+std::string HexOf(const std::string& bytes) { return Hex(bytes); }
+
 std::string FirebirdText(const std::string& bytes)
 {
     std::string out = "'";
@@ -150,8 +152,13 @@ std::vector<std::string> MySqlColumns(ScratchMySqlDatabase& mysql, const std::st
     return columns;
 }
 
-SendCommandTest::SendCommandTest()
-    : login(Logins(mysql, firebird)),
+SendCommandTest::SendCommandTest() : SendCommandTest(TestMySqlServer(), "utf8mb4", "") {}
+
+SendCommandTest::SendCommandTest(const MySqlServer& server, const std::string& mysqlCharacterSet,
+                                 const std::string& firebirdCharacterSet, const std::string& firebirdFolder)
+    : mysql(server, mysqlCharacterSet),
+      firebird(firebirdCharacterSet, firebirdFolder),
+      login(Logins(mysql, firebird)),
       form(dialogs, [this] {
           ++loginReads;
           return login;

@@ -33,6 +33,8 @@ std::string Shown(const std::optional<std::string>& value);
 // under test.
 std::string MySqlText(const std::string& bytes);
 std::string MySqlBytes(const std::string& bytes);
+// The bytes in upper-case hexadecimal digits, as MySQL's HEX() writes them.
+std::string HexOf(const std::string& bytes);
 // '...' with quotes doubled, or x'...' for bytes, for Firebird set-up statements.
 std::string FirebirdText(const std::string& bytes);
 std::string FirebirdBytes(const std::string& bytes);
@@ -57,7 +59,11 @@ std::vector<std::string> MySqlColumns(ScratchMySqlDatabase& mysql, const std::st
 
 class SendCommandTest : public ::testing::Test {
 protected:
+    // The MySQL database on the test server or on `server`, with the given default
+    // character sets of both databases (empty: Firebird's NONE).
     SendCommandTest();
+    SendCommandTest(const MySqlServer& server, const std::string& mysqlCharacterSet,
+                    const std::string& firebirdCharacterSet, const std::string& firebirdFolder = "");
     void SetUp() override;
 
     // Both lists from the databases, as "Next >" fills them.

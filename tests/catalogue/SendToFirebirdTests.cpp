@@ -314,3 +314,49 @@ TEST_F(SendToFirebird, ClosingTheWindowMidCopyEndsTheCommandLeavesWholeCommitted
 
 }  // namespace
 }  // namespace bramblecast::test
+
+namespace bramblecast::test {
+namespace {
+
+TEST_F(SendToFirebird, TimesBeyondADayAndUnsignedNumbersBeyondBigIntWidenTheirColumnAndOrdinaryValuesDoNot)
+{
+    mysql.Execute("CREATE TABLE extreme (id INT, took TIME(1), counter BIGINT UNSIGNED)");
+    mysql.Execute("INSERT INTO extreme VALUES (1, '-838:59:59', 18446744073709551615), (2, '838:59:59', 0), "
+                  "(3, '-00:00:01', 5), (4, '24:00:00', NULL), (5, '100:00:00.5', 9223372036854775808)");
+    mysql.Execute("CREATE TABLE ordinary (id INT, took TIME(1), counter BIGINT UNSIGNED)");
+    mysql.Execute("INSERT INTO ordinary VALUES (1, '23:59:59.5', 9223372036854775807), (2, '00:00:00', 0)");
+    ListBothDatabases();
+    Select(*form.List1, {"extreme", "ordinary"});
+
+    ClickSendToFirebird();
+
+    EXPECT_TRUE(Errors().empty()) << "no row is lost" << BoxesShown();
+    EXPECT_EQ(dialogs.TextsOf(ShownBox::Kind::Message),
+              std::vector<QString>{
+                  "The tables were sent, with these remarks:\n"
+                  "\n"
+                  "ordinary: 2 rows copied.\n"
+                  "extreme: 5 rows copied.\n"
+                  "    Column took became VARCHAR(17) CHARACTER SET UTF8: it holds times outside 00:00:00 to "
+                  "23:59:59, which a Firebird TIME cannot hold.\n"
+                  "    Column counter became VARCHAR(20) CHARACTER SET UTF8: it holds numbers above "
+                  "9223372036854775807, which a Firebird BIGINT cannot hold."});
+    FirebirdProbe probe(firebird.path());
+    EXPECT_EQ(FirebirdColumns(probe, "extreme"),
+              (std::vector<std::string>{"id INTEGER", "took VARCHAR(17) UTF8", "counter VARCHAR(20) UTF8"}));
+    EXPECT_EQ(probe.Query("SELECT * FROM \"extreme\" ORDER BY \"id\""),
+              (Rows{{"1", "-838:59:59", "18446744073709551615"},
+                    {"2", "838:59:59", "0"},
+                    {"3", "-00:00:01", "5"},
+                    {"4", "24:00:00", std::nullopt},
+                    {"5", "100:00:00.5", "9223372036854775808"}}))
+        << "each value as MySQL writes it";
+    EXPECT_EQ(FirebirdColumns(probe, "ordinary"),
+              (std::vector<std::string>{"id INTEGER", "took TIME", "counter BIGINT"}))
+        << "values that fit keep the natural types";
+    EXPECT_EQ(probe.Query("SELECT * FROM \"ordinary\" ORDER BY \"id\""),
+              (Rows{{"1", "23:59:59.5000", "9223372036854775807"}, {"2", "00:00:00.0000", "0"}}));
+}
+
+}  // namespace
+}  // namespace bramblecast::test

@@ -482,3 +482,36 @@ TEST_F(SendToMySql, ClosingTheWindowMidCopyEndsTheCommandLeavesWholeCommittedRow
 
 }  // namespace
 }  // namespace bramblecast::test
+
+namespace bramblecast::test {
+namespace {
+
+TEST_F(SendToMySql, TextWithoutACharacterSetWhoseBytesAreNotUtf8ArrivesAsTheBytes)
+{
+    firebird.Execute("CREATE TABLE \"legacy\" (\"id\" INTEGER, \"name\" VARCHAR(10), \"memo\" BLOB SUB_TYPE TEXT, "
+                     "\"clean\" VARCHAR(10))");
+    firebird.Execute("INSERT INTO \"legacy\" VALUES (1, x'43AFE980', x'E9', 'caf\xC3\xA9')");
+    firebird.Execute("INSERT INTO \"legacy\" VALUES (2, 'plain', 'plain', NULL)");
+    ListBothDatabases();
+    Select(*form.List2, {"legacy"});
+
+    ClickSendToMySql();
+
+    EXPECT_TRUE(Errors().empty()) << BoxesShown();
+    EXPECT_EQ(dialogs.TextsOf(ShownBox::Kind::Message),
+              std::vector<QString>{"The tables were sent, with these remarks:\n"
+                                   "\n"
+                                   "legacy: 2 rows copied.\n"
+                                   "    Column name became BLOB: it holds bytes that are not UTF-8 text, which MySQL "
+                                   "text cannot hold.\n"
+                                   "    Column memo became LONGBLOB: it holds bytes that are not UTF-8 text, which "
+                                   "MySQL text cannot hold."});
+    EXPECT_EQ(MySqlColumns(mysql, "legacy"),
+              (std::vector<std::string>{"id int(11)", "name blob", "memo longblob", "clean text"}))
+        << "a column whose bytes are all UTF-8 stays text";
+    EXPECT_EQ(mysql.Query("SELECT id, HEX(name), HEX(memo), HEX(clean) FROM legacy ORDER BY id"),
+              (Rows{{"1", "43AFE980", "E9", "636166C3A9"}, {"2", "706C61696E", "706C61696E", std::nullopt}}));
+}
+
+}  // namespace
+}  // namespace bramblecast::test

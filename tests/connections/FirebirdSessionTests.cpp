@@ -2,6 +2,7 @@
 
 #include "ConnectionString.h"
 #include "DataAccess.h"
+#include "FirebirdProbe.h"
 #include "TestDatabases.h"
 
 #include <QProcess>
@@ -789,6 +790,62 @@ TEST(FirebirdLifetimeTest, RowSetsAndCommandsMayOutliveTheirConnection)
     command.reset();
     rows.Close();
     EXPECT_FALSE(rows.IsOpen());
+}
+
+}  // namespace
+}  // namespace bramblecast
+
+namespace bramblecast {
+namespace {
+
+TEST_F(FirebirdSessionTest, ASnapshotShowsQueriesAndRowSetsTheDatabaseAsItWasWhenItBegan)
+{
+    connection.Execute("CREATE TABLE SEEN (ID INTEGER)");
+    connection.Execute("INSERT INTO SEEN VALUES (1)");
+    connection.BeginSnapshot();
+    file.Execute("INSERT INTO SEEN VALUES (2)");
+    EXPECT_EQ(ValueOf("SELECT MAX(ID) FROM SEEN").ToText(), "1");
+    RecordSet rows = Read("SELECT ID FROM SEEN");
+    EXPECT_EQ(rows.RecordCount(), 1);
+    EXPECT_NE(ErrorOf([&] { connection.Execute("INSERT INTO SEEN VALUES (3)"); }).find("read-only"), std::string::npos)
+        << "a snapshot only reads";
+    rows.Close();
+    connection.CommitTrans();
+    EXPECT_EQ(ValueOf("SELECT MAX(ID) FROM SEEN").ToText(), "2");
+}
+
+TEST_F(FirebirdSessionTest, TextColumnsReportTheirDeclaredLengthInCharacters)
+{
+    connection.Execute("CREATE TABLE LENGTHS (A VARCHAR(10), B VARCHAR(10) CHARACTER SET UTF8, "
+                       "C CHAR(10) CHARACTER SET WIN1252, D VARCHAR(10) CHARACTER SET OCTETS, E INTEGER)");
+    RecordSet rows = Read("SELECT * FROM LENGTHS");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(rows.Fields(i).DefinedCharacters, 10) << rows.Fields(i).Name;
+    EXPECT_EQ(rows.Fields(3).DefinedCharacters, 0);
+    EXPECT_EQ(rows.Fields(4).DefinedCharacters, 0);
+}
+
+TEST_F(FirebirdSessionTest, AShutDownAttachmentSaysTheConnectionIsGone)
+{
+    EXPECT_EQ(ValueOf("SELECT 1 FROM RDB$DATABASE").ToText(), "1");
+    test::FirebirdProbe(file.path())
+        .Execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0");
+    try {
+        connection.Execute("SELECT 1 FROM RDB$DATABASE");
+        FAIL() << "a statement ran on a shut-down attachment";
+    } catch (const DataAccessError& failure) {
+        EXPECT_TRUE(failure.ConnectionUnusable()) << failure.Description();
+    }
+}
+
+TEST_F(FirebirdSessionTest, AStatementsOwnFailureLeavesTheConnectionUsable)
+{
+    try {
+        connection.Execute("SELECT * FROM NO_SUCH_TABLE");
+        FAIL();
+    } catch (const DataAccessError& failure) {
+        EXPECT_FALSE(failure.ConnectionUnusable());
+    }
 }
 
 }  // namespace

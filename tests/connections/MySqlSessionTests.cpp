@@ -585,3 +585,89 @@ TEST_F(MySqlTest, RollbackAndCloseDropAStatementStillRunningInTheBackground)
     EXPECT_FALSE(connection.IsOpen());
     EXPECT_THROW(connection.FinishExecute(), DataAccessError);
 }
+
+namespace bramblecast {
+namespace {
+
+TEST_F(MySqlTest, ASnapshotShowsQueriesAndRowSetsTheDatabaseAsItWasWhenItBegan)
+{
+    db.Execute("CREATE TABLE seen (id INT PRIMARY KEY) ENGINE=InnoDB");
+    db.Execute("INSERT INTO seen VALUES (1), (2)");
+    connection.BeginSnapshot();
+    // Rows another session commits afterwards, before either read.
+    db.Execute("INSERT INTO seen VALUES (3)");
+    EXPECT_EQ(connection.Execute("SELECT MAX(id) FROM seen").Fields(0).Value.ToText(), "2");
+    db.Execute("INSERT INTO seen VALUES (4)");
+    EXPECT_EQ(ReadAll("SELECT id FROM seen ORDER BY id"), (std::vector<std::vector<std::string>>{{"1"}, {"2"}}));
+    connection.CommitTrans();
+    EXPECT_EQ(connection.Execute("SELECT MAX(id) FROM seen").Fields(0).Value.ToText(), "4");
+}
+
+TEST_F(MySqlTest, TextColumnsReportTheirDeclaredLengthInCharactersWhateverTheirCharacterSet)
+{
+    db.Execute("CREATE TABLE lengths (a VARCHAR(20) CHARACTER SET utf8mb4, b VARCHAR(20) CHARACTER SET latin1, "
+               "c CHAR(7) CHARACTER SET utf8mb3, d VARBINARY(20), e TEXT, n INT)");
+    RecordSet rows;
+    rows.Open("SELECT * FROM lengths", connection);
+    const std::vector<std::int64_t> characters{20, 20, 7, 0, 65535, 0};
+    for (int i = 0; i < rows.FieldCount(); ++i)
+        EXPECT_EQ(rows.Fields(i).DefinedCharacters, characters[i]) << rows.Fields(i).Name;
+    EXPECT_EQ(rows.Fields(1).DefinedSize, 80) << "bytes of the utf8mb4 connection the text arrives in";
+}
+
+TEST_F(MySqlTest, ZeroDatesReadAsNullAreCounted)
+{
+    db.Execute("SET SESSION sql_mode = ''");
+    db.Execute("CREATE TABLE days (d DATE, t DATETIME)");
+    connection.Execute("SET SESSION sql_mode = ''");
+    connection.Execute("INSERT INTO days VALUES ('0000-00-00', '0000-00-00 00:00:00'), ('2013-11-07', NULL), "
+                       "('0000-00-00', '2013-11-07 10:00:00')");
+    RecordSet rows;
+    rows.Open("SELECT * FROM days", connection);
+    std::int64_t nulls = 0;
+    for (; !rows.Eof(); rows.MoveNext())
+        nulls += (rows.Fields(0).Value.IsNull() ? 1 : 0) + (rows.Fields(1).Value.IsNull() ? 1 : 0);
+    EXPECT_EQ(nulls, 4);
+    EXPECT_EQ(rows.ZeroDatesReadAsNull(), 3) << "the NULL stored as NULL is not a zero date";
+}
+
+TEST_F(MySqlTest, ALostConnectionDuringAReadThrowsTheConnectionsMessageAndSaysTheConnectionIsGone)
+{
+    db.Execute("CREATE TABLE stream (id INT, filler VARCHAR(200))");
+    db.Execute("INSERT INTO stream SELECT seq, REPEAT('z', 200) FROM seq_1_to_200000");
+    RecordSet rows;
+    rows.Open("SELECT * FROM stream", connection);
+    const std::string id = db.Query("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                                    "AND ID <> CONNECTION_ID()")
+                               .at(0)
+                               .at(0)
+                               .value();
+    db.Execute("KILL CONNECTION " + id);
+    try {
+        for (; !rows.Eof(); rows.MoveNext()) {
+        }
+        FAIL() << "all rows arrived from a killed connection";
+    } catch (const DataAccessError& failure) {
+        EXPECT_EQ(failure.Description(), "Lost connection to server during query");
+        EXPECT_TRUE(failure.ConnectionUnusable());
+    }
+    try {
+        connection.Execute("SELECT 1");
+        FAIL() << "a statement ran on a killed connection";
+    } catch (const DataAccessError& failure) {
+        EXPECT_TRUE(failure.ConnectionUnusable()) << failure.Description();
+    }
+}
+
+TEST_F(MySqlTest, AStatementsOwnFailureLeavesTheConnectionUsable)
+{
+    try {
+        connection.Execute("SELECT * FROM no_such_table");
+        FAIL();
+    } catch (const DataAccessError& failure) {
+        EXPECT_FALSE(failure.ConnectionUnusable());
+    }
+}
+
+}  // namespace
+}  // namespace bramblecast

@@ -80,11 +80,13 @@ struct FirebirdProbe::Handles {
     }
 };
 
-FirebirdProbe::FirebirdProbe(const std::string& path) : handles_(std::make_unique<Handles>())
+FirebirdProbe::FirebirdProbe(const std::string& path, const std::string& characterSet)
+    : handles_(std::make_unique<Handles>())
 {
     try {
         IXpbBuilder* dpb = Master()->getUtilInterface()->getXpbBuilder(&handles_->status, IXpbBuilder::DPB, nullptr, 0);
         dpb->insertString(&handles_->status, isc_dpb_user_name, "SYSDBA");
+        dpb->insertString(&handles_->status, isc_dpb_lc_ctype, characterSet.c_str());
         handles_->attachment = Master()->getDispatcher()->attachDatabase(
             &handles_->status, path.c_str(), dpb->getBufferLength(&handles_->status), dpb->getBuffer(&handles_->status));
         dpb->dispose();

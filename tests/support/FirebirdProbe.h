@@ -15,7 +15,8 @@ namespace bramblecast::test {
 // hh:nn:ss.ffff, timestamps yyyy-mm-dd hh:nn:ss.ffff, text and BLOBs as their bytes.
 class FirebirdProbe {
 public:
-    explicit FirebirdProbe(const std::string& path);
+    // `characterSet` is the connection's; NONE gives every text as the bytes stored.
+    explicit FirebirdProbe(const std::string& path, const std::string& characterSet = "NONE");
     ~FirebirdProbe();
     FirebirdProbe(const FirebirdProbe&) = delete;
     FirebirdProbe& operator=(const FirebirdProbe&) = delete;

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -28,9 +29,8 @@ std::string Env(const char* name, bool required)
 
 class MySqlHandle {
 public:
-    explicit MySqlHandle(const std::string& database)
+    MySqlHandle(const MySqlServer& server, const std::string& database)
     {
-        const MySqlServer& server = TestMySqlServer();
         mysql_ = mysql_init(nullptr);
         mysql_options(mysql_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
         unsigned port = static_cast<unsigned>(std::stoul(server.port));
@@ -133,26 +133,64 @@ std::string UniqueName(const std::string& prefix)
         + std::to_string(counter++);
 }
 
-ScratchMySqlDatabase::ScratchMySqlDatabase() : name_(UniqueName("bc_test"))
+MySqlServerOfItsOwn::MySqlServerOfItsOwn()
 {
-    MySqlHandle("").Execute("CREATE DATABASE `" + name_ + "` CHARACTER SET utf8mb4");
+    QTemporaryDir dir(QDir::tempPath() + "/bramblecast-own-mariadb-XXXXXX");
+    dir.setAutoRemove(false);
+    folder_ = dir.path().toStdString() + "/server";
+    const std::string script = std::string(BRAMBLECAST_SCRIPTS_DIR) + "/mariadb-sandbox";
+    const std::string command = "'" + script + "' start '" + folder_ + "'";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        if (pclose(pipe) != 0)
+            output.clear();
+    }
+    // "MYSQL_HOST=127.0.0.1 MYSQL_PORT=12345 MYSQL_SOCKET=..."
+    const std::size_t port = output.find("MYSQL_PORT=");
+    if (port == std::string::npos)
+        throw std::runtime_error("A MariaDB server of the test's own did not start (" + command + ")");
+    server_.host = "127.0.0.1";
+    server_.port = output.substr(port + 11, output.find(' ', port) - port - 11);
+    server_.user = "root";
+}
+
+MySqlServerOfItsOwn::~MySqlServerOfItsOwn()
+{
+    const std::string command = "'" + std::string(BRAMBLECAST_SCRIPTS_DIR) + "/mariadb-sandbox' stop '" + folder_ + "'";
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "Could not stop the MariaDB server in %s\n", folder_.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(folder_).parent_path(), ignored);
+}
+
+void MySqlServerOfItsOwn::Execute(const std::string& statement) { MySqlHandle(server_, "").Execute(statement); }
+
+ScratchMySqlDatabase::ScratchMySqlDatabase() : ScratchMySqlDatabase(TestMySqlServer()) {}
+
+ScratchMySqlDatabase::ScratchMySqlDatabase(const MySqlServer& server, const std::string& characterSet)
+    : server_(server), name_(UniqueName("bc_test"))
+{
+    MySqlHandle(server_, "").Execute("CREATE DATABASE `" + name_ + "` CHARACTER SET " + characterSet);
 }
 
 ScratchMySqlDatabase::~ScratchMySqlDatabase()
 {
     try {
-        MySqlHandle("").Execute("DROP DATABASE IF EXISTS `" + name_ + "`");
+        MySqlHandle(server_, "").Execute("DROP DATABASE IF EXISTS `" + name_ + "`");
     } catch (...) {
     }
 }
 
-void ScratchMySqlDatabase::Execute(const std::string& statement) { MySqlHandle(name_).Execute(statement); }
+void ScratchMySqlDatabase::Execute(const std::string& statement) { MySqlHandle(server_, name_).Execute(statement); }
 
-Rows ScratchMySqlDatabase::Query(const std::string& statement) { return MySqlHandle(name_).Query(statement); }
+Rows ScratchMySqlDatabase::Query(const std::string& statement) { return MySqlHandle(server_, name_).Query(statement); }
 
 LoginDetails ScratchMySqlDatabase::Login() const
 {
-    const MySqlServer& server = TestMySqlServer();
+    const MySqlServer& server = server_;
     LoginDetails login;
     login.myServer = server.host;
     login.myPort = server.port;
@@ -162,9 +200,11 @@ LoginDetails ScratchMySqlDatabase::Login() const
     return login;
 }
 
-ScratchFirebirdFile::ScratchFirebirdFile()
+ScratchFirebirdFile::ScratchFirebirdFile() : ScratchFirebirdFile("") {}
+
+ScratchFirebirdFile::ScratchFirebirdFile(const std::string& defaultCharacterSet, const std::string& folder)
 {
-    QTemporaryDir dir(QDir::tempPath() + "/bramblecast-fb-XXXXXX");
+    QTemporaryDir dir((folder.empty() ? QDir::tempPath() : QString::fromStdString(folder)) + "/bramblecast-fb-XXXXXX");
     dir.setAutoRemove(false);
     if (!dir.isValid())
         throw std::runtime_error("Cannot make a temporary folder for a Firebird database");
@@ -175,6 +215,8 @@ ScratchFirebirdFile::ScratchFirebirdFile()
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
     std::string create = "CREATE DATABASE " + QuotedLiteral(path_) + " USER 'SYSDBA' PASSWORD 'masterkey' PAGE_SIZE 8192";
+    if (!defaultCharacterSet.empty())
+        create += " DEFAULT CHARACTER SET " + defaultCharacterSet;
     isc_dsql_execute_immediate(status, &db, &tr, 0, create.c_str(), 3, nullptr);
     Check(status, create);
     isc_detach_database(status, &db);

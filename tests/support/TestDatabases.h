@@ -23,11 +23,32 @@ struct MySqlServer {
 // start one when it is not there, so a test that needs it fails rather than passes.
 const MySqlServer& TestMySqlServer();
 
+// A MariaDB server of the test's own, for tests that change what the server does for
+// every connection (SET GLOBAL): started in a temporary folder on a free port by
+// scripts/mariadb-sandbox, and stopped when this ends.
+class MySqlServerOfItsOwn {
+public:
+    MySqlServerOfItsOwn();
+    ~MySqlServerOfItsOwn();
+    MySqlServerOfItsOwn(const MySqlServerOfItsOwn&) = delete;
+    MySqlServerOfItsOwn& operator=(const MySqlServerOfItsOwn&) = delete;
+
+    const MySqlServer& Server() const { return server_; }
+    // Runs one statement outside any database.
+    void Execute(const std::string& statement);
+
+private:
+    std::string folder_;
+    MySqlServer server_;
+};
+
 using Rows = std::vector<std::vector<std::optional<std::string>>>;
 
 class ScratchMySqlDatabase {
 public:
+    // On the test server, or on `server`, with `characterSet` as the database's default.
     ScratchMySqlDatabase();
+    explicit ScratchMySqlDatabase(const MySqlServer& server, const std::string& characterSet = "utf8mb4");
     ~ScratchMySqlDatabase();
     ScratchMySqlDatabase(const ScratchMySqlDatabase&) = delete;
     ScratchMySqlDatabase& operator=(const ScratchMySqlDatabase&) = delete;
@@ -41,12 +62,16 @@ public:
     LoginDetails Login() const;
 
 private:
+    MySqlServer server_;
     std::string name_;
 };
 
 class ScratchFirebirdFile {
 public:
+    // With no default character set (NONE), or with `defaultCharacterSet` ("UTF8",
+    // "WIN1252"); in a temporary folder of its own, or in `folder`.
     ScratchFirebirdFile();
+    explicit ScratchFirebirdFile(const std::string& defaultCharacterSet, const std::string& folder = "");
     ~ScratchFirebirdFile();
     ScratchFirebirdFile(const ScratchFirebirdFile&) = delete;
     ScratchFirebirdFile& operator=(const ScratchFirebirdFile&) = delete;
