@@ -16,6 +16,8 @@ namespace bramblecast::test {
 class FirebirdProbe {
 public:
     explicit FirebirdProbe(const std::string& path);
+    // Through a server: the Firebird side of the login details, password included.
+    explicit FirebirdProbe(const LoginDetails& login);
     ~FirebirdProbe();
     FirebirdProbe(const FirebirdProbe&) = delete;
     FirebirdProbe& operator=(const FirebirdProbe&) = delete;
@@ -27,6 +29,8 @@ public:
     Rows Query(const std::string& select);
 
 private:
+    FirebirdProbe(const std::string& database, const std::string& user, const std::string& password);
+
     struct Handles;
     std::unique_ptr<Handles> handles_;
 };
