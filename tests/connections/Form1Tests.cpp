@@ -264,7 +264,7 @@ private:
 
 }  // namespace
 
-TEST_F(Form1Test, FireBirdTestThroughAServerTakesTheRightPasswordWhateverItHoldsAndNoOther)
+TEST_F(Form1Test, FireBirdTestOnAFirebirdServerTakesTheRightPasswordWhateverItHoldsAndNoOther)
 {
     test::ScratchFirebirdServerDatabase database;
     Enter(database.Login());
