@@ -15,6 +15,10 @@
 //       the rows of FIREBIRD-FILE's TABLE into a new DATABASE as INSERTs of 1000 rows
 //       in one transaction
 //
+// FIREBIRD-FILE may name a database on a Firebird server of this machine,
+// HOST/PORT:/path/file.fdb; its SYSDBA password then follows as one more argument
+// (without it, the embedded engine's masterkey, which it never checks).
+//
 // A copy prints "rows=N seconds=S peak_rss_mb=M baseline_rss_mb=B"; a limit prints
 // "rows=N seconds=S". Only the engine calls are timed for a limit: reading the rows
 // and building the statements are left out, so it is what the target takes at most.
@@ -53,6 +57,7 @@ struct Arguments {
     std::string database;
     std::string table;
     std::string firebirdFile;
+    std::string firebirdPassword = "masterkey";
 };
 
 LoginDetails Login(const Arguments& args)
@@ -64,7 +69,7 @@ LoginDetails Login(const Arguments& args)
     login.myDatabase = args.database;
     login.fireBirdDatabase = args.firebirdFile;
     login.fireBirdUser = "SYSDBA";
-    login.fireBirdPassword = "masterkey";
+    login.fireBirdPassword = args.firebirdPassword;
     return login;
 }
 
@@ -91,10 +96,22 @@ void RecreateMySqlDatabase(const Arguments& args)
     server.Execute("CREATE DATABASE " + QuoteMySqlName(args.database));
 }
 
+// The file behind a database name: the name itself, or the path after "host:" or
+// "host/port:" for a server on this machine.
+std::string LocalFile(const std::string& database)
+{
+    if (database.empty() || database.front() == '/')
+        return database;
+    const std::size_t colon = database.find(':');
+    return colon == std::string::npos ? database : database.substr(colon + 1);
+}
+
 void RecreateFirebirdFile(const Arguments& args)
 {
-    std::filesystem::remove(args.firebirdFile);
-    CreateFireBirdDatabase(args.firebirdFile, "SYSDBA", "masterkey");
+    // A server closes a file once its last attachment has gone, so the file of an
+    // earlier run is removed as a local one is.
+    std::filesystem::remove(LocalFile(args.firebirdFile));
+    CreateFireBirdDatabase(args.firebirdFile, "SYSDBA", args.firebirdPassword);
 }
 
 std::int64_t CountRows(Connection& connection, const std::string& quotedTable)
@@ -345,7 +362,8 @@ int Usage(const char* program)
 {
     std::fprintf(stderr,
                  "usage: %s source HOST PORT DATABASE TABLE ROWS\n"
-                 "       %s copy|limit to-firebird|to-mysql HOST PORT DATABASE TABLE FIREBIRD-FILE\n",
+                 "       %s copy|limit to-firebird|to-mysql HOST PORT DATABASE TABLE FIREBIRD-FILE "
+                 "[FIREBIRD-PASSWORD]\n",
                  program, program);
     return 2;
 }
@@ -360,9 +378,11 @@ int main(int argc, char** argv)
     try {
         if (mode == "source" && argc == 7)
             return MakeSource({argv[2], argv[3], argv[4], argv[5], {}}, std::stoll(argv[6]));
-        if ((mode == "copy" || mode == "limit") && argc == 8) {
+        if ((mode == "copy" || mode == "limit") && (argc == 8 || argc == 9)) {
             const std::string direction = argv[2];
-            const Arguments args{argv[3], argv[4], argv[5], argv[6], argv[7]};
+            Arguments args{argv[3], argv[4], argv[5], argv[6], argv[7]};
+            if (argc == 9)
+                args.firebirdPassword = argv[8];
             if (direction != "to-firebird" && direction != "to-mysql")
                 return Usage(argv[0]);
             if (mode == "copy")

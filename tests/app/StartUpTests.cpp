@@ -138,6 +138,32 @@ TEST_F(StartUpTest, FirebirdNotReachableStaysInTheSetupWindowAndNextOnlyFlashesT
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+TEST_F(StartUpTest, NextOpensAFirebirdServerDatabaseOnceThePasswordTheServerChecksIsRight)
+{
+    test::ScratchFirebirdServerDatabase server;
+    server.Execute("CREATE TABLE REMOTE_SALES (ID INTEGER)");
+    LoginDetails login = test::Logins(mysql, server);
+    const std::string password = login.fireBirdPassword;
+    login.fireBirdPassword = "masterkey";  // the embedded engine would not have checked it
+    Remember(login);
+    auto startUp = Start();
+    Form1& setup = startUp->SetupWindow();
+    EXPECT_TRUE(setup.isVisible()) << "the server refused the remembered password";
+    EXPECT_EQ(startUp->MainWindow(), nullptr);
+
+    setup.Text2->setText(QString::fromStdString(password));
+    QTest::mouseClick(setup.PushButton2, Qt::LeftButton);
+
+    Form2* main = startUp->MainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(setup.isVisible());
+    EXPECT_EQ(Texts(*main->List1).join(QLatin1Char(' ')).toStdString(), "customers Orders");
+    EXPECT_EQ(Texts(*main->List2).join(QLatin1Char(' ')).toStdString(), "REMOTE_SALES");
+    EXPECT_EQ(setup.MousePointer(), kPointerDefault);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
 TEST_F(StartUpTest, BackAndNextKeepTheFieldsAndRefillTheLists)
 {
     Remember(test::Logins(mysql, firebird));

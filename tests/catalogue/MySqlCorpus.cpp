@@ -186,4 +186,13 @@ std::optional<std::string> InFirebird(const CorpusColumn& column, int row)
     return std::nullopt;
 }
 
+std::string SameValueCondition(const CorpusColumn& column)
+{
+    std::string text = column.sameValue;
+    const std::string quoted = "`" + column.name + "`";
+    for (std::size_t at = text.find("{c}"); at != std::string::npos; at = text.find("{c}", at + quoted.size()))
+        text.replace(at, 3, quoted);
+    return text;
+}
+
 }  // namespace bramblecast::test

@@ -55,4 +55,8 @@ void CreateMySqlCorpus(ScratchMySqlDatabase& mysql, const std::string& table);
 // The value of a corpus cell in Firebird; NULL for the rows the column leaves out.
 std::optional<std::string> InFirebird(const CorpusColumn& column, int row);
 
+// The column's sameValue condition with its quoted name in place of {c}, for a query
+// that joins the original as o with the returned table as b.
+std::string SameValueCondition(const CorpusColumn& column);
+
 }  // namespace bramblecast::test

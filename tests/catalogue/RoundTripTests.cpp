@@ -11,14 +11,6 @@ namespace {
 
 using RoundTrip = SendCommandTest;
 
-std::string ForColumn(std::string text, const std::string& name)
-{
-    const std::string quoted = "`" + name + "`";
-    for (std::size_t at = text.find("{c}"); at != std::string::npos; at = text.find("{c}", at + quoted.size()))
-        text.replace(at, 3, quoted);
-    return text;
-}
-
 TEST_F(RoundTrip, EveryValueComesBackIdenticalExceptWhereAnEngineCannotHoldIt)
 {
     CreateMySqlCorpus(mysql, "EveryType");
@@ -54,7 +46,7 @@ TEST_F(RoundTrip, EveryValueComesBackIdenticalExceptWhereAnEngineCannotHoldIt)
         const std::string name = "`" + column.name + "`";
         const Rows differing = mysql.Query("SELECT o.id, CAST(o." + name + " AS CHAR), CAST(b." + name
                                            + " AS CHAR) FROM original o JOIN EveryType b ON b.id = o.id WHERE NOT ("
-                                           + ForColumn(column.sameValue, column.name) + ") ORDER BY o.id");
+                                           + SameValueCondition(column) + ") ORDER BY o.id");
         for (const auto& row : differing)
             ADD_FAILURE() << "row " << *row[0] << ": sent " << Shown(row[1]) << ", came back " << Shown(row[2]);
     }

@@ -235,6 +235,62 @@ TEST_F(Form1Test, FireBirdTestTellsSuccessOrFailureAndRestoresTheArrow)
     EXPECT_EQ(boxes[0].first, kFireBirdCouldNotConnect);
 }
 
+namespace {
+
+// A user of the test Firebird server with a password of its own, dropped at the end.
+class FirebirdServerUser {
+public:
+    FirebirdServerUser(test::ScratchFirebirdServerDatabase& database, const std::string& password)
+        : database_(database), name_(QString::fromStdString(test::UniqueName("BC_USER")).toUpper().toStdString())
+    {
+        std::string literal = "'";
+        for (char c : password)
+            literal += c == '\'' ? std::string("''") : std::string(1, c);
+        database_.Execute("CREATE USER " + name_ + " PASSWORD " + literal + "'");
+    }
+    ~FirebirdServerUser()
+    {
+        try {
+            database_.Execute("DROP USER " + name_);
+        } catch (...) {
+        }
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    test::ScratchFirebirdServerDatabase& database_;
+    std::string name_;
+};
+
+}  // namespace
+
+TEST_F(Form1Test, FireBirdTestOnAFirebirdServerTakesTheRightPasswordWhateverItHoldsAndNoOther)
+{
+    test::ScratchFirebirdServerDatabase database;
+    Enter(database.Login());
+    auto boxes = RunTest(form.PushButton3);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, kConnectionSuccessful) << form.Text1->text().toStdString();
+    EXPECT_EQ(form.MousePointer(), kPointerDefault);
+
+    for (const QString& wrong : {QStringLiteral("masterkey"), form.Text2->text() + QLatin1Char('x'), QString()}) {
+        form.Text2->setText(wrong);
+        boxes = RunTest(form.PushButton3);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].first, kFireBirdCouldNotConnect) << "the server refuses the password \""
+                                                            << wrong.toStdString() << '"';
+        EXPECT_EQ(form.MousePointer(), kPointerDefault);
+    }
+
+    const std::string awkward = "se;cr{e}t'q\"uote";
+    FirebirdServerUser user(database, awkward);
+    form.Text7->setText(QString::fromStdString(user.name()));
+    form.Text2->setText(QString::fromStdString(awkward));
+    boxes = RunTest(form.PushButton3);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, kConnectionSuccessful) << "the password reaches the server unchanged";
+}
+
 TEST_F(Form1Test, MySqlTestTellsSuccessOrGivesItsAdviceAndRestoresTheArrow)
 {
     test::ScratchMySqlDatabase database;

@@ -81,17 +81,31 @@ struct FirebirdProbe::Handles {
 };
 
 FirebirdProbe::FirebirdProbe(const std::string& path, const std::string& characterSet)
+    : FirebirdProbe(path, "SYSDBA", "", characterSet)
+{
+}
+
+FirebirdProbe::FirebirdProbe(const LoginDetails& login)
+    : FirebirdProbe(login.fireBirdDatabase, login.fireBirdUser, login.fireBirdPassword, "NONE")
+{
+}
+
+FirebirdProbe::FirebirdProbe(const std::string& database, const std::string& user, const std::string& password,
+                             const std::string& characterSet)
     : handles_(std::make_unique<Handles>())
 {
     try {
         IXpbBuilder* dpb = Master()->getUtilInterface()->getXpbBuilder(&handles_->status, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&handles_->status, isc_dpb_user_name, "SYSDBA");
+        dpb->insertString(&handles_->status, isc_dpb_user_name, user.c_str());
         dpb->insertString(&handles_->status, isc_dpb_lc_ctype, characterSet.c_str());
-        handles_->attachment = Master()->getDispatcher()->attachDatabase(
-            &handles_->status, path.c_str(), dpb->getBufferLength(&handles_->status), dpb->getBuffer(&handles_->status));
+        if (!password.empty())
+            dpb->insertString(&handles_->status, isc_dpb_password, password.c_str());
+        handles_->attachment = Master()->getDispatcher()->attachDatabase(&handles_->status, database.c_str(),
+                                                                         dpb->getBufferLength(&handles_->status),
+                                                                         dpb->getBuffer(&handles_->status));
         dpb->dispose();
     } catch (const FbException& error) {
-        throw std::runtime_error("Cannot attach " + path + ": " + Describe(error));
+        throw std::runtime_error("Cannot attach " + database + ": " + Describe(error));
     }
 }
 

@@ -17,6 +17,8 @@ class FirebirdProbe {
 public:
     // `characterSet` is the connection's; NONE gives every text as the bytes stored.
     explicit FirebirdProbe(const std::string& path, const std::string& characterSet = "NONE");
+    // Through a server: the Firebird side of the login details, password included.
+    explicit FirebirdProbe(const LoginDetails& login);
     ~FirebirdProbe();
     FirebirdProbe(const FirebirdProbe&) = delete;
     FirebirdProbe& operator=(const FirebirdProbe&) = delete;
@@ -28,6 +30,9 @@ public:
     Rows Query(const std::string& select);
 
 private:
+    FirebirdProbe(const std::string& database, const std::string& user, const std::string& password,
+                  const std::string& characterSet);
+
     struct Handles;
     std::unique_ptr<Handles> handles_;
 };

@@ -1,5 +1,7 @@
 #include "TestDatabases.h"
 
+#include "FirebirdProbe.h"
+
 #include <ibase.h>
 #include <mysql.h>
 
@@ -266,14 +268,106 @@ LoginDetails ScratchFirebirdFile::Login() const
     return login;
 }
 
-LoginDetails Logins(const ScratchMySqlDatabase& mysql, const ScratchFirebirdFile& firebird)
+const FirebirdServer& TestFirebirdServer()
 {
-    LoginDetails login = mysql.Login();
-    LoginDetails fb = firebird.Login();
+    static const FirebirdServer server = [] {
+        auto env = [](const char* name, const char* fallback) {
+            const char* value = std::getenv(name);
+            if (!value && !fallback)
+                throw std::runtime_error(std::string("No test Firebird server: ") + name
+                                         + " is not set. Run the tests through scripts/test, which starts one.");
+            return std::string(value && *value ? value : fallback ? fallback : "");
+        };
+        FirebirdServer s;
+        s.port = env("BRAMBLECAST_TEST_FIREBIRD_PORT", nullptr);
+        s.password = env("BRAMBLECAST_TEST_FIREBIRD_PASSWORD", nullptr);
+        s.host = env("BRAMBLECAST_TEST_FIREBIRD_HOST", "127.0.0.1");
+        s.user = env("BRAMBLECAST_TEST_FIREBIRD_USER", "SYSDBA");
+        return s;
+    }();
+    return server;
+}
+
+ScratchFirebirdServerDatabase::ScratchFirebirdServerDatabase()
+{
+    const FirebirdServer& server = TestFirebirdServer();
+    QTemporaryDir dir(QDir::tempPath() + "/bramblecast-fbserver-XXXXXX");
+    dir.setAutoRemove(false);
+    if (!dir.isValid())
+        throw std::runtime_error("Cannot make a temporary folder for a Firebird server database");
+    folder_ = dir.path().toStdString();
+    address_ = server.host + "/" + server.port + ":" + folder_ + "/test.fdb";
+
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    const std::string create = "CREATE DATABASE " + QuotedLiteral(address_) + " USER " + QuotedLiteral(server.user)
+        + " PASSWORD " + QuotedLiteral(server.password) + " PAGE_SIZE 8192";
+    isc_dsql_execute_immediate(status, &db, &tr, 0, create.c_str(), 3, nullptr);
+    if (status[0] == 1 && status[1]) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+        throw std::runtime_error("Cannot create " + address_ + " through the test Firebird server: "
+                                 + StatusText(status));
+    }
+    isc_detach_database(status, &db);
+}
+
+ScratchFirebirdServerDatabase::~ScratchFirebirdServerDatabase()
+{
+    const LoginDetails login = Login();
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    std::string dpb{char(isc_dpb_version1)};
+    for (auto [tag, value] : {std::pair{isc_dpb_user_name, login.fireBirdUser},
+                              std::pair{isc_dpb_password, login.fireBirdPassword}}) {
+        dpb += char(tag);
+        dpb += char(value.size());
+        dpb += value;
+    }
+    isc_attach_database(status, 0, address_.c_str(), &db, static_cast<short>(dpb.size()), dpb.data());
+    if (!(status[0] == 1 && status[1]))
+        isc_drop_database(status, &db);
+    if (db) {
+        ISC_STATUS_ARRAY ignored{};
+        isc_detach_database(ignored, &db);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+void ScratchFirebirdServerDatabase::Execute(const std::string& statement) { FirebirdProbe(Login()).Execute(statement); }
+
+LoginDetails ScratchFirebirdServerDatabase::Login() const
+{
+    const FirebirdServer& server = TestFirebirdServer();
+    LoginDetails login;
+    login.fireBirdDatabase = address_;
+    login.fireBirdUser = server.user;
+    login.fireBirdPassword = server.password;
+    return login;
+}
+
+namespace {
+
+LoginDetails WithFirebirdSide(LoginDetails login, const LoginDetails& fb)
+{
     login.fireBirdDatabase = fb.fireBirdDatabase;
     login.fireBirdUser = fb.fireBirdUser;
     login.fireBirdPassword = fb.fireBirdPassword;
     return login;
+}
+
+}  // namespace
+
+LoginDetails Logins(const ScratchMySqlDatabase& mysql, const ScratchFirebirdFile& firebird)
+{
+    return WithFirebirdSide(mysql.Login(), firebird.Login());
+}
+
+LoginDetails Logins(const ScratchMySqlDatabase& mysql, const ScratchFirebirdServerDatabase& firebird)
+{
+    return WithFirebirdSide(mysql.Login(), firebird.Login());
 }
 
 }  // namespace bramblecast::test

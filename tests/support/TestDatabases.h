@@ -87,8 +87,44 @@ private:
     std::string path_;
 };
 
+struct FirebirdServer {
+    std::string host;
+    std::string port;
+    std::string user;
+    std::string password;
+};
+
+// The Firebird server named by BRAMBLECAST_TEST_FIREBIRD_*; throws with a message
+// saying how to start one when it is not there, so a test that needs it fails.
+const FirebirdServer& TestFirebirdServer();
+
+// An empty database created through the test Firebird server, in a temporary folder of
+// this machine that the server writes to. The server holds the file: it is reached
+// only as host/port:/folder/test.fdb, never opened by the embedded engine.
+class ScratchFirebirdServerDatabase {
+public:
+    ScratchFirebirdServerDatabase();
+    // Drops the database through the server, so that the server lets go of the file.
+    ~ScratchFirebirdServerDatabase();
+    ScratchFirebirdServerDatabase(const ScratchFirebirdServerDatabase&) = delete;
+    ScratchFirebirdServerDatabase& operator=(const ScratchFirebirdServerDatabase&) = delete;
+
+    // As the database field holds it: 127.0.0.1/PORT:/folder/test.fdb.
+    const std::string& path() const { return address_; }
+    // Runs one statement through the server, committed at once.
+    void Execute(const std::string& statement);
+    // Login details with the Firebird side pointing at this database (SYSDBA and the
+    // server's password).
+    LoginDetails Login() const;
+
+private:
+    std::string folder_;
+    std::string address_;
+};
+
 // Login details for both sides at once.
 LoginDetails Logins(const ScratchMySqlDatabase& mysql, const ScratchFirebirdFile& firebird);
+LoginDetails Logins(const ScratchMySqlDatabase& mysql, const ScratchFirebirdServerDatabase& firebird);
 
 // A name no other test run uses at the same time.
 std::string UniqueName(const std::string& prefix);
