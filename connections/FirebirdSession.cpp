@@ -255,10 +255,11 @@ private:
     // every value, most of the time of a table with a short text blob in each row. So
     // the rows are read through a query that also brings each short blob inline, as
     // the bytes it holds; only longer values are read as blobs. That is done for the
-    // blobs whose bytes a cast passes through untouched: binary ones and text in
-    // character set NONE or OCTETS. Text in another character set is checked by the
-    // engine when cast, and one stored before the engine checked would fail the whole
-    // read. A source that cannot stand as a derived table is read as it is.
+    // blobs whose bytes a cast passes through untouched and which are delivered as they
+    // are stored: binary ones and text in character set NONE, OCTETS, UTF8 or
+    // UNICODE_FSS. Text in another character set is converted to UTF-8 by the engine as
+    // it is read, which a cast to bytes would skip. A source that cannot stand as a
+    // derived table is read as it is.
     void inlineShortBlobs(std::string_view source, ITransaction* transaction)
     {
         ThrowStatus* status = status_.get();
@@ -268,7 +269,9 @@ private:
                 continue;
             const int subType = metadata_->getSubType(status, i);
             const unsigned charSet = metadata_->getCharSet(status, i) & 0xFF;
-            if (subType == 0 || (subType == 1 && (charSet == kNoCharSet || charSet == kOctetsCharSet)))
+            const bool bytesAsDelivered = charSet == kNoCharSet || charSet == kOctetsCharSet
+                || charSet == kUnicodeFssCharSet || charSet == kUtf8CharSet;
+            if (subType == 0 || (subType == 1 && bytesAsDelivered))
                 blobColumns.push_back(i);
         }
         if (blobColumns.empty() || blobColumns.size() > kInlineBytesPerRow / kShortestInlineBlob)
@@ -332,6 +335,8 @@ private:
 
     static constexpr unsigned kNoCharSet = 0;
     static constexpr unsigned kOctetsCharSet = 1;
+    static constexpr unsigned kUnicodeFssCharSet = 3;
+    static constexpr unsigned kUtf8CharSet = 4;
     // The longest value brought inline, and the room for inline values in one row.
     static constexpr unsigned kLongestInlineBlob = 8000;
     static constexpr unsigned kInlineBytesPerRow = 32000;
