@@ -12,6 +12,9 @@
 
 namespace bramblecast::detail {
 
+// What every object of the layer says when it is used after it was closed.
+inline constexpr const char* kClosedObject = "Operation is not allowed when the object is closed.";
+
 struct SessionOptions {
     int cursorLocation = adUseServer;
     int commandTimeout = 30;

@@ -4,9 +4,7 @@
 
 namespace bramblecast {
 
-namespace {
-const char* const kClosedObject = "Operation is not allowed when the object is closed.";
-}
+using detail::kClosedObject;
 
 RecordSet::RecordSet() = default;
 RecordSet::~RecordSet() { Close(); }

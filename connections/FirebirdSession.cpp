@@ -19,7 +19,6 @@ using Firebird::IStatus;
 using Firebird::ITransaction;
 using Firebird::IXpbBuilder;
 
-const char* const kClosedObject = "Operation is not allowed when the object is closed.";
 constexpr unsigned kDialect = 3;
 
 // Something that holds engine handles on an attachment and must let go of them
