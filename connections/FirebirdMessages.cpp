@@ -74,7 +74,9 @@ Storage IntegerStorage(SlotKind kind)
     }
 }
 
-Slot DescribeSlot(IMessageMetadata* metadata, ThrowStatus* status, unsigned index, Field* field)
+// Where one value lies in the message and how it is read or written. `column` names
+// it in the failure for a type this layer cannot handle (empty for a parameter).
+Slot DescribeSlot(IMessageMetadata* metadata, ThrowStatus* status, unsigned index, std::string_view column)
 {
     Slot slot;
     slot.offset = metadata->getOffset(status, index);
@@ -84,105 +86,131 @@ Slot DescribeSlot(IMessageMetadata* metadata, ThrowStatus* status, unsigned inde
     const int scale = metadata->getScale(status, index);
     const unsigned length = metadata->getLength(status, index);
     const unsigned charSet = metadata->getCharSet(status, index) & 0xFF;
-    const bool octets = charSet == kOctetsCharSet;
-
-    Field scratch;
-    Field& f = field ? *field : scratch;
     switch (type) {
     case SQL_SHORT:
     case SQL_LONG:
-    case SQL_INT64: {
+    case SQL_INT64:
         slot.kind = type == SQL_SHORT ? SlotKind::Short : type == SQL_LONG ? SlotKind::Long : SlotKind::Int64;
-        Storage storage = IntegerStorage(slot.kind);
-        // Firebird holds any value its storage can take, whatever precision was
-        // declared, so the precision reported is the storage's.
-        f.Precision = storage.precision;
         if (scale != 0 || subType == 1 || subType == 2) {
             slot.exact = true;
             slot.fractionDigits = -scale;
-            f.Type = subType == 2 ? adDecimal : adNumeric;
-            f.DefinedSize = 19;
-            f.NumericScale = -scale;
-        } else {
-            f.Type = type == SQL_SHORT ? adSmallInt : type == SQL_LONG ? adInteger : adBigInt;
-            f.DefinedSize = storage.definedSize;
         }
         break;
-    }
     case SQL_FLOAT:
         slot.kind = SlotKind::Float;
-        f.Type = adSingle;
-        f.DefinedSize = 4;
-        f.Precision = 7;
         break;
     case SQL_DOUBLE:
     case SQL_D_FLOAT:
         slot.kind = SlotKind::Double;
-        f.Type = adDouble;
-        f.DefinedSize = 8;
-        f.Precision = 15;
         break;
     case SQL_TYPE_DATE:
         slot.kind = SlotKind::Date;
-        f.Type = adDBDate;
-        f.DefinedSize = 6;
-        f.Precision = 10;
         break;
     case SQL_TYPE_TIME:
         slot.kind = SlotKind::Time;
-        f.Type = adDBTime;
-        f.DefinedSize = 6;
-        f.Precision = 13;
         break;
     case SQL_TIMESTAMP:
         slot.kind = SlotKind::Timestamp;
-        f.Type = adDBTimeStamp;
-        f.DefinedSize = 16;
-        f.Precision = 24;
         break;
     case SQL_TEXT:
-        slot.kind = SlotKind::Char;
-        slot.length = length;
-        slot.octets = octets;
-        if (charSet == kUtf8CharSet)
-            slot.characters = length / 4;
-        else if (charSet == kUnicodeFssCharSet)
-            slot.characters = length / 3;
-        f.Type = octets ? adBinary : adChar;
-        f.DefinedSize = length;
-        f.DefinedCharacters = octets ? 0 : length / DeliveredBytesPerCharacter(charSet);
-        break;
     case SQL_VARYING:
-        slot.kind = SlotKind::VarChar;
+        slot.kind = type == SQL_TEXT ? SlotKind::Char : SlotKind::VarChar;
         slot.length = length;
-        slot.octets = octets;
-        f.Type = octets ? adVarBinary : adVarChar;
-        f.DefinedSize = length;
-        f.DefinedCharacters = octets ? 0 : length / DeliveredBytesPerCharacter(charSet);
+        slot.octets = charSet == kOctetsCharSet;
+        if (type == SQL_TEXT && charSet == kUtf8CharSet)
+            slot.characters = length / 4;
+        else if (type == SQL_TEXT && charSet == kUnicodeFssCharSet)
+            slot.characters = length / 3;
         break;
     case SQL_BLOB:
         slot.kind = SlotKind::Blob;
         slot.textBlob = subType == 1;
         if (slot.textBlob && !StoredAsUtf8OrBytes(charSet))
             slot.blobCharSet = charSet;
-        f.Type = slot.textBlob ? adLongVarChar : adLongVarBinary;
-        f.DefinedSize = 2147483647;
         break;
     case SQL_BOOLEAN:
         slot.kind = SlotKind::Boolean;
-        f.Type = adBoolean;
-        f.DefinedSize = 2;
         break;
     case SQL_NULL:
         slot.kind = SlotKind::Null;
-        f.Type = adVarChar;
         break;
     default:
         throw DataAccessError("Firebird type " + std::to_string(type)
-                              + (f.Name.empty() ? std::string(" of a parameter") : " of column \"" + f.Name + "\"")
+                              + (column.empty() ? std::string(" of a parameter")
+                                                : " of column \"" + std::string(column) + "\"")
                               + " cannot be read or written by this program");
     }
     return slot;
+}
+
+// How a column of the given slot appears to the caller: type code and sizes.
+void DescribeField(IMessageMetadata* metadata, ThrowStatus* status, unsigned index, const Slot& slot, Field& field)
+{
+    const unsigned charSet = metadata->getCharSet(status, index) & 0xFF;
+    switch (slot.kind) {
+    case SlotKind::Short:
+    case SlotKind::Long:
+    case SlotKind::Int64: {
+        const Storage storage = IntegerStorage(slot.kind);
+        // Firebird holds any value its storage can take, whatever precision was
+        // declared, so the precision reported is the storage's.
+        field.Precision = storage.precision;
+        if (slot.exact) {
+            field.Type = metadata->getSubType(status, index) == 2 ? adDecimal : adNumeric;
+            field.DefinedSize = 19;
+            field.NumericScale = slot.fractionDigits;
+        } else {
+            field.Type = slot.kind == SlotKind::Short ? adSmallInt : slot.kind == SlotKind::Long ? adInteger : adBigInt;
+            field.DefinedSize = storage.definedSize;
+        }
+        return;
+    }
+    case SlotKind::Float:
+        field.Type = adSingle;
+        field.DefinedSize = 4;
+        field.Precision = 7;
+        return;
+    case SlotKind::Double:
+        field.Type = adDouble;
+        field.DefinedSize = 8;
+        field.Precision = 15;
+        return;
+    case SlotKind::Date:
+        field.Type = adDBDate;
+        field.DefinedSize = 6;
+        field.Precision = 10;
+        return;
+    case SlotKind::Time:
+        field.Type = adDBTime;
+        field.DefinedSize = 6;
+        field.Precision = 13;
+        return;
+    case SlotKind::Timestamp:
+        field.Type = adDBTimeStamp;
+        field.DefinedSize = 16;
+        field.Precision = 24;
+        return;
+    case SlotKind::Char:
+    case SlotKind::VarChar:
+        if (slot.kind == SlotKind::Char)
+            field.Type = slot.octets ? adBinary : adChar;
+        else
+            field.Type = slot.octets ? adVarBinary : adVarChar;
+        field.DefinedSize = slot.length;
+        field.DefinedCharacters = slot.octets ? 0 : slot.length / DeliveredBytesPerCharacter(charSet);
+        return;
+    case SlotKind::Blob:
+        field.Type = slot.textBlob ? adLongVarChar : adLongVarBinary;
+        field.DefinedSize = 2147483647;
+        return;
+    case SlotKind::Boolean:
+        field.Type = adBoolean;
+        field.DefinedSize = 2;
+        return;
+    case SlotKind::Null:
+        field.Type = adVarChar;
+        return;
+    }
 }
 
 void AppendScaled(std::string& out, std::int64_t value, int fractionDigits)
@@ -254,7 +282,8 @@ MessageLayout DescribeColumns(IMessageMetadata* metadata, ThrowStatus* status, s
     layout.slots.reserve(count);
     for (unsigned i = 0; i < count; ++i) {
         fields[i].Name = metadata->getAlias(status, i);
-        layout.slots.push_back(DescribeSlot(metadata, status, i, &fields[i]));
+        layout.slots.push_back(DescribeSlot(metadata, status, i, fields[i].Name));
+        DescribeField(metadata, status, i, layout.slots.back(), fields[i]);
     }
     layout.length = metadata->getMessageLength(status);
     return layout;
@@ -308,7 +337,7 @@ MessageLayout DescribeParameters(IMessageMetadata* metadata, ThrowStatus* status
     const unsigned count = metadata->getCount(status);
     layout.slots.reserve(count);
     for (unsigned i = 0; i < count; ++i)
-        layout.slots.push_back(DescribeSlot(metadata, status, i, nullptr));
+        layout.slots.push_back(DescribeSlot(metadata, status, i, {}));
     layout.length = metadata->getMessageLength(status);
     return layout;
 }
