@@ -28,7 +28,7 @@
 #include "Form2.h"
 #include "MySqlTablePlan.h"
 #include "Opening.h"
-#include "SqlNames.h"
+#include "SqlText.h"
 #include "TableList.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "FireBirdRename.h"
 
 #include "DataAccess.h"
-#include "SqlNames.h"
+#include "SqlText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,19 +12,6 @@ namespace bramblecast {
 namespace {
 
 using Row = std::vector<Variant>;
-
-// 'text' with an inner ' doubled; Firebird gives a backslash no meaning.
-std::string Literal(std::string_view text)
-{
-    std::string literal = "'";
-    for (char c : text) {
-        literal += c;
-        if (c == '\'')
-            literal += '\'';
-    }
-    literal += '\'';
-    return literal;
-}
 
 std::vector<Row> Query(Connection& connection, const std::string& statement)
 {
@@ -213,7 +200,7 @@ void ReadColumns(Connection& connection, const std::string& table, FireBirdTable
         " LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID"
         " LEFT JOIN RDB$COLLATIONS CO ON CO.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID"
         "  AND CO.RDB$COLLATION_ID = COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0)"
-        " WHERE RF.RDB$RELATION_NAME = " + Literal(table) +
+        " WHERE RF.RDB$RELATION_NAME = " + FirebirdStringLiteral(table) +
         " ORDER BY RF.RDB$FIELD_POSITION");
     for (const Row& row : rows) {
         FireBirdColumn column;
@@ -266,7 +253,7 @@ void ReadKeys(Connection& connection, const std::string& table, FireBirdTableLay
         " FROM RDB$RELATION_CONSTRAINTS RC"
         " JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = RC.RDB$INDEX_NAME"
         " JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME"
-        " WHERE RC.RDB$RELATION_NAME = " + Literal(table) +
+        " WHERE RC.RDB$RELATION_NAME = " + FirebirdStringLiteral(table) +
         " AND RC.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'UNIQUE')"
         " ORDER BY RC.RDB$CONSTRAINT_TYPE, RC.RDB$CONSTRAINT_NAME, S.RDB$FIELD_POSITION");
     std::string current;
@@ -295,7 +282,7 @@ void ReadChecks(Connection& connection, const std::string& table, FireBirdTableL
         " FROM RDB$RELATION_CONSTRAINTS RC"
         " JOIN RDB$CHECK_CONSTRAINTS CC ON CC.RDB$CONSTRAINT_NAME = RC.RDB$CONSTRAINT_NAME"
         " JOIN RDB$TRIGGERS T ON T.RDB$TRIGGER_NAME = CC.RDB$TRIGGER_NAME"
-        " WHERE RC.RDB$RELATION_NAME = " + Literal(table) + " AND RC.RDB$CONSTRAINT_TYPE = 'CHECK'"
+        " WHERE RC.RDB$RELATION_NAME = " + FirebirdStringLiteral(table) + " AND RC.RDB$CONSTRAINT_TYPE = 'CHECK'"
         " GROUP BY RC.RDB$CONSTRAINT_NAME ORDER BY RC.RDB$CONSTRAINT_NAME");
     for (const Row& row : rows) {
         FireBirdCheck check;
@@ -303,7 +290,7 @@ void ReadChecks(Connection& connection, const std::string& table, FireBirdTableL
         if (!EngineMadeName(constraint, "INTEG_"))
             check.constraintName = constraint;
         const auto source = Query(connection, "SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = " +
-                                                  Literal(Name(row[1])));
+                                                  FirebirdStringLiteral(Name(row[1])));
         if (!source.empty())
             check.source = Source(source[0][0]);
         layout.checks.push_back(std::move(check));
@@ -316,7 +303,7 @@ void ReadIndexes(Connection& connection, const std::string& table, FireBirdTable
         "SELECT I.RDB$INDEX_NAME, I.RDB$UNIQUE_FLAG, I.RDB$INDEX_TYPE, I.RDB$INDEX_INACTIVE,"
         " I.RDB$EXPRESSION_SOURCE, S.RDB$FIELD_NAME"
         " FROM RDB$INDICES I LEFT JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME"
-        " WHERE I.RDB$RELATION_NAME = " + Literal(table) + " AND COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0"
+        " WHERE I.RDB$RELATION_NAME = " + FirebirdStringLiteral(table) + " AND COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0"
         " AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS RC WHERE RC.RDB$INDEX_NAME = I.RDB$INDEX_NAME)"
         " ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION");
     for (const Row& row : rows) {
@@ -340,7 +327,7 @@ void ReadGrants(Connection& connection, const std::string& table, FireBirdTableL
     const std::string currentUser = user.empty() ? std::string() : Name(user[0][0]);
     const auto rows = Query(connection,
         "SELECT RDB$USER, RDB$USER_TYPE, RDB$PRIVILEGE, RDB$GRANT_OPTION, RDB$FIELD_NAME"
-        " FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = " + Literal(table) +
+        " FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = " + FirebirdStringLiteral(table) +
         " AND RDB$OBJECT_TYPE = 0 ORDER BY RDB$USER, RDB$USER_TYPE, RDB$PRIVILEGE, RDB$FIELD_NAME");
     static constexpr std::string_view kTablePrivileges = "SIUDR";
     static constexpr int kGranteeTypes[] = {1, 2, 5, 8, 13, 15, 18};
@@ -445,7 +432,7 @@ FireBirdTableLayout ReadFireBirdTableLayout(Connection& connection, const std::s
 {
     const auto relation = Query(connection,
         "SELECT RDB$RELATION_TYPE, CASE WHEN RDB$VIEW_BLR IS NULL THEN 0 ELSE 1 END, RDB$EXTERNAL_FILE,"
-        " RDB$SYSTEM_FLAG, RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = " + Literal(table));
+        " RDB$SYSTEM_FLAG, RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = " + FirebirdStringLiteral(table));
     if (relation.empty())
         throw DataAccessError("Table " + table + " does not exist");
     FireBirdTableLayout layout;
@@ -462,7 +449,7 @@ FireBirdTableLayout ReadFireBirdTableLayout(Connection& connection, const std::s
 
 std::vector<std::string> FireBirdTableDependents(Connection& connection, const std::string& table)
 {
-    const std::string name = Literal(table);
+    const std::string name = FirebirdStringLiteral(table);
     std::vector<std::string> dependents;
     const auto add = [&](std::string entry) {
         if (std::find(dependents.begin(), dependents.end(), entry) == dependents.end())
@@ -640,11 +627,11 @@ std::vector<std::string> FinishingStatements(const FireBirdTableLayout& layout, 
             statements.push_back("ALTER INDEX " + QuoteFirebirdName(index.name) + " INACTIVE");
     }
     if (layout.description)
-        statements.push_back("COMMENT ON TABLE " + table + " IS " + Literal(*layout.description));
+        statements.push_back("COMMENT ON TABLE " + table + " IS " + FirebirdStringLiteral(*layout.description));
     for (const FireBirdColumn& column : layout.columns)
         if (column.description)
             statements.push_back("COMMENT ON COLUMN " + table + "." + QuoteFirebirdName(column.name) + " IS " +
-                                 Literal(*column.description));
+                                 FirebirdStringLiteral(*column.description));
     for (const FireBirdGrant& grant : layout.grants) {
         std::string statement = std::string("GRANT ") + PrivilegeWord(grant.privilege);
         if (!grant.column.empty())

@@ -4,7 +4,7 @@
 #include "Dialogs.h"
 #include "ErrorReport.h"
 #include "ListItemAt.h"
-#include "SqlNames.h"
+#include "SqlText.h"
 #include "TableCopy.h"
 #include "WindowPointer.h"
 

@@ -5,7 +5,7 @@
 #include "ErrorReport.h"
 #include "FireBirdRename.h"
 #include "ListItemAt.h"
-#include "SqlNames.h"
+#include "SqlText.h"
 #include "WindowPointer.h"
 
 #include <string>

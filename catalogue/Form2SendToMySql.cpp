@@ -4,7 +4,7 @@
 #include "ErrorReport.h"
 #include "ListItemAt.h"
 #include "MySqlTablePlan.h"
-#include "SqlNames.h"
+#include "SqlText.h"
 #include "TableCopy.h"
 #include "TransferSteps.h"
 

@@ -2,6 +2,7 @@
 #include "CaseInsensitive.h"
 #include "FirebirdClient.h"
 #include "FirebirdMessages.h"
+#include "SqlText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -281,7 +282,7 @@ private:
 
         std::string query = "SELECT SOURCE_ROWS.*";
         for (unsigned column : blobColumns) {
-            const std::string name = "SOURCE_ROWS." + QuotedName(metadata_->getAlias(status, column));
+            const std::string name = "SOURCE_ROWS." + QuoteFirebirdName(metadata_->getAlias(status, column));
             query += ", CASE WHEN OCTET_LENGTH(" + name + ") <= " + length + " THEN CAST(" + name + " AS VARCHAR("
                 + length + ") CHARACTER SET OCTETS) END";
         }
@@ -318,18 +319,6 @@ private:
         statement_ = std::move(statement);
         metadata_ = std::move(metadata);
         layout_ = std::move(layout);
-    }
-
-    static std::string QuotedName(const char* name)
-    {
-        std::string quoted = "\"";
-        for (const char* c = name; *c; ++c) {
-            if (*c == '"')
-                quoted.push_back('"');
-            quoted.push_back(*c);
-        }
-        quoted.push_back('"');
-        return quoted;
     }
 
     static constexpr unsigned kNoCharSet = 0;

@@ -2,7 +2,7 @@
 
 #include "DataTypeName.h"
 #include "NumberLiterals.h"
-#include "SqlNames.h"
+#include "SqlText.h"
 
 #include <algorithm>
 #include <array>
@@ -289,21 +289,6 @@ bool HasTimeOfDay(const DateTimeParts& parts)
     return parts.hour != 0 || parts.minute != 0 || parts.second != 0 || parts.nanosecond != 0;
 }
 
-void AppendQuotedPiece(std::string& out, std::string_view bytes)
-{
-    out.push_back('\'');
-    while (true) {
-        std::size_t quote = bytes.find('\'');
-        if (quote == std::string_view::npos)
-            break;
-        out.append(bytes.data(), quote + 1);
-        out.push_back('\'');
-        bytes.remove_prefix(quote + 1);
-    }
-    out.append(bytes);
-    out.push_back('\'');
-}
-
 // Splits a long value into literals of at most kLongestLiteral bytes, never inside a
 // UTF-8 character, so that each piece is valid text on a UTF8 connection too.
 std::size_t PieceLength(std::string_view bytes, bool keepCharacters)
@@ -324,7 +309,7 @@ void AppendLongValue(std::string& out, std::string_view bytes, bool binary)
         if (binary)
             AppendHexLiteral(out, piece);
         else
-            AppendQuotedPiece(out, piece);
+            AppendFirebirdStringLiteral(out, piece);
     };
     if (bytes.size() <= FirebirdTablePlan::kLongestLiteral) {
         appendPiece(bytes);

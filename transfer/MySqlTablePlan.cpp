@@ -2,7 +2,7 @@
 
 #include "DataTypeName.h"
 #include "NumberLiterals.h"
-#include "SqlNames.h"
+#include "SqlText.h"
 
 #include <array>
 #include <stdexcept>
@@ -102,34 +102,6 @@ MySqlColumn PlanColumn(const Field& field, Widening widening)
     return column;
 }
 
-// Quotes doubled, and the two characters MySQL reads specially inside quotes escaped:
-// the backslash, and NUL, which is safest escaped as the client library does.
-void AppendEscapedText(std::string& out, std::string_view bytes)
-{
-    out.push_back('\'');
-    std::size_t start = 0;
-    for (std::size_t at = 0; at < bytes.size(); ++at) {
-        const char c = bytes[at];
-        if (c != '\'' && c != '\\' && c != '\0')
-            continue;
-        out.append(bytes.data() + start, at - start);
-        switch (c) {
-        case '\'':
-            out.append("''");
-            break;
-        case '\\':
-            out.append("\\\\");
-            break;
-        default:
-            out.append("\\0");
-            break;
-        }
-        start = at + 1;
-    }
-    out.append(bytes.data() + start, bytes.size() - start);
-    out.push_back('\'');
-}
-
 }  // namespace
 
 MySqlTablePlan::MySqlTablePlan(std::string_view tableName, std::span<const Field> fields,
@@ -186,10 +158,10 @@ void MySqlTablePlan::AppendValue(std::string& out, std::size_t column, const Var
         if (columns_[column].valueForm == MySqlValueForm::Binary)
             AppendHexLiteral(out, value.Bytes());
         else
-            AppendEscapedText(out, value.Bytes());
+            AppendMySqlStringLiteral(out, value.Bytes());
         return;
     case Variant::Kind::Decimal:
-        AppendEscapedText(out, value.Bytes());
+        AppendMySqlStringLiteral(out, value.Bytes());
         return;
     case Variant::Kind::Single:
         out.push_back('\'');

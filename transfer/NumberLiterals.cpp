@@ -162,16 +162,4 @@ void AppendDecimal(std::string& out, std::int64_t value)
     out.append(buffer, result.ptr);
 }
 
-void AppendHexLiteral(std::string& out, std::string_view bytes)
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    out.reserve(out.size() + bytes.size() * 2 + 3);
-    out.append("X'");
-    for (unsigned char byte : bytes) {
-        out.push_back(kDigits[byte >> 4]);
-        out.push_back(kDigits[byte & 0x0F]);
-    }
-    out.push_back('\'');
-}
-
 }  // namespace bramblecast

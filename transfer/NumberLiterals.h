@@ -32,7 +32,4 @@ void AppendMySqlFloat(std::string& out, float value);
 // An integer in decimal digits, as in VARCHAR(20) or the list "0,3,".
 void AppendDecimal(std::string& out, std::int64_t value);
 
-// X'00FF41': both engines take it as the bytes themselves.
-void AppendHexLiteral(std::string& out, std::string_view bytes);
-
 }  // namespace bramblecast

@@ -1,6 +1,6 @@
 #include "SourceTable.h"
 
-#include "SqlNames.h"
+#include "SqlText.h"
 
 #include <algorithm>
 #include <set>

@@ -1,6 +1,6 @@
 #include "TableCopy.h"
 
-#include "SqlNames.h"
+#include "SqlText.h"
 
 #include <algorithm>
 #include <vector>

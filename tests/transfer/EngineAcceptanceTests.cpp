@@ -5,7 +5,7 @@
 #include "FirebirdTablePlan.h"
 #include "MySqlTablePlan.h"
 #include "SourceFields.h"
-#include "SqlNames.h"
+#include "SqlText.h"
 #include "TestDatabases.h"
 
 #include <gtest/gtest.h>
