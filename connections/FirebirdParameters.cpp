@@ -1,5 +1,6 @@
 #include "CaseInsensitive.h"
 #include "FirebirdMessages.h"
+#include "DateTimeText.h"
 
 #include <charconv>
 #include <cmath>
@@ -339,68 +340,6 @@ int DaysInMonth(int year, int month)
     return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
 }
 
-bool ReadNumber(std::string_view& text, int digitsMin, int digitsMax, int& value)
-{
-    int count = 0;
-    value = 0;
-    while (count < digitsMax && !text.empty() && text.front() >= '0' && text.front() <= '9') {
-        value = value * 10 + (text.front() - '0');
-        text.remove_prefix(1);
-        ++count;
-    }
-    return count >= digitsMin;
-}
-
-bool Expect(std::string_view& text, char c)
-{
-    if (text.empty() || text.front() != c)
-        return false;
-    text.remove_prefix(1);
-    return true;
-}
-
-// The text forms this program writes: "yyyy-mm-dd", "hh:nn:ss[.f]" and the two
-// joined by a blank or "T".
-bool ParseDateTimeText(std::string_view text, DateTimeParts& parts, bool& hasDate, bool& hasTime)
-{
-    text = TrimBlanks(text);
-    parts = DateTimeParts{};
-    hasDate = hasTime = false;
-    if (text.size() >= 5 && text[2] != ':') {
-        if (!ReadNumber(text, 1, 4, parts.year) || !Expect(text, '-') || !ReadNumber(text, 1, 2, parts.month)
-            || !Expect(text, '-') || !ReadNumber(text, 1, 2, parts.day))
-            return false;
-        hasDate = true;
-        if (text.empty())
-            return true;
-        if (text.front() != ' ' && text.front() != 'T')
-            return false;
-        text.remove_prefix(1);
-    }
-    if (!ReadNumber(text, 1, 2, parts.hour) || !Expect(text, ':') || !ReadNumber(text, 1, 2, parts.minute))
-        return false;
-    if (Expect(text, ':')) {
-        if (!ReadNumber(text, 1, 2, parts.second))
-            return false;
-        if (Expect(text, '.')) {
-            int digits = 0;
-            while (!text.empty() && text.front() >= '0' && text.front() <= '9') {
-                if (digits < 9) {
-                    parts.nanosecond = parts.nanosecond * 10 + (text.front() - '0');
-                    ++digits;
-                }
-                text.remove_prefix(1);
-            }
-            if (digits == 0)
-                return false;
-            for (; digits < 9; ++digits)
-                parts.nanosecond *= 10;
-        }
-    }
-    hasTime = true;
-    return text.empty();
-}
-
 ISC_DATE EncodeDateParts(const DateTimeParts& parts, const Variant& value)
 {
     if (parts.month < 1 || parts.month > 12 || parts.day < 1 || parts.day > DaysInMonth(parts.year, parts.month))
@@ -417,11 +356,6 @@ ISC_TIME EncodeTimeParts(const DateTimeParts& parts, const Variant& value)
         ThrowConversion(value);
     // Firebird keeps 1/10000 s; finer digits are cut, never rounded up into the next second.
     return Util()->encodeTime(parts.hour, parts.minute, parts.second, parts.nanosecond / kNanosecondsPerFraction);
-}
-
-bool HasTimeOfDay(const DateTimeParts& parts)
-{
-    return parts.hour != 0 || parts.minute != 0 || parts.second != 0 || parts.nanosecond != 0;
 }
 
 // The date, time or both that a value stands for, by the parameter's type.
@@ -444,7 +378,7 @@ DateTimeParts TemporalParts(const Slot& slot, const Variant& value)
         break;
     case Variant::Kind::Text:
     case Variant::Kind::Decimal:
-        if (!ParseDateTimeText(value.Bytes(), parts, hasDate, hasTime))
+        if (!ScanDateTime(value.Bytes(), parts, hasDate, hasTime))
             ThrowConversion(std::string(value.Bytes()));
         break;
     default:

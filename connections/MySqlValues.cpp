@@ -1,5 +1,7 @@
 #include "MySqlValues.h"
 
+#include "DateTimeText.h"
+
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -42,63 +44,14 @@ MySqlColumn Bytes(const MYSQL_FIELD& field, int textType, int binaryType)
     throw DataAccessError("The server sent a value that cannot be read: \"" + std::string(text.substr(0, 64)) + "\"");
 }
 
-// Reads the unsigned decimal number at `pos`; at least one digit.
-unsigned ReadNumber(std::string_view text, std::size_t& pos)
+// A DATE, DATETIME or TIME as the text protocol writes it, of the expected shape.
+DateTimeParts ReadMoment(std::string_view text, bool date, bool time)
 {
-    unsigned value = 0;
-    auto [end, error] = std::from_chars(text.data() + pos, text.data() + text.size(), value);
-    if (error != std::errc() || end == text.data() + pos)
+    DateTimeParts parts;
+    bool hasDate = false, hasTime = false;
+    if (!ScanDateTime(text, parts, hasDate, hasTime) || hasDate != date || (hasTime && !time) || (!date && !hasTime))
         Malformed(text);
-    pos = static_cast<std::size_t>(end - text.data());
-    return value;
-}
-
-void Expect(std::string_view text, std::size_t& pos, char separator)
-{
-    if (pos >= text.size() || text[pos] != separator)
-        Malformed(text);
-    ++pos;
-}
-
-// ".ffffff" after the seconds, as nanoseconds; nothing when absent.
-int ReadFraction(std::string_view text, std::size_t& pos)
-{
-    if (pos == text.size())
-        return 0;
-    Expect(text, pos, '.');
-    int nanoseconds = 0;
-    int digits = 0;
-    for (; pos < text.size(); ++pos, ++digits) {
-        char c = text[pos];
-        if (c < '0' || c > '9')
-            Malformed(text);
-        if (digits < 9)
-            nanoseconds = nanoseconds * 10 + (c - '0');
-    }
-    if (digits == 0)
-        Malformed(text);
-    for (; digits < 9; ++digits)
-        nanoseconds *= 10;
-    return nanoseconds;
-}
-
-void ReadDate(std::string_view text, std::size_t& pos, DateTimeParts& parts)
-{
-    parts.year = static_cast<int>(ReadNumber(text, pos));
-    Expect(text, pos, '-');
-    parts.month = static_cast<int>(ReadNumber(text, pos));
-    Expect(text, pos, '-');
-    parts.day = static_cast<int>(ReadNumber(text, pos));
-}
-
-void ReadTimeOfDay(std::string_view text, std::size_t& pos, DateTimeParts& parts)
-{
-    parts.hour = static_cast<int>(ReadNumber(text, pos));
-    Expect(text, pos, ':');
-    parts.minute = static_cast<int>(ReadNumber(text, pos));
-    Expect(text, pos, ':');
-    parts.second = static_cast<int>(ReadNumber(text, pos));
-    parts.nanosecond = ReadFraction(text, pos);
+    return parts;
 }
 
 bool IsZeroDate(const DateTimeParts& parts) { return parts.year == 0 && parts.month == 0 && parts.day == 0; }
@@ -236,11 +189,7 @@ void DecodeMySqlText(MySqlValueKind kind, std::string_view text, Variant& value)
         value.SetBoolean(!text.empty() && text.back() != 0);
         return;
     case MySqlValueKind::Date: {
-        DateTimeParts parts;
-        std::size_t pos = 0;
-        ReadDate(text, pos, parts);
-        if (pos != text.size())
-            Malformed(text);
+        const DateTimeParts parts = ReadMoment(text, true, false);
         if (IsZeroDate(parts))
             value.SetNull();
         else
@@ -248,13 +197,7 @@ void DecodeMySqlText(MySqlValueKind kind, std::string_view text, Variant& value)
         return;
     }
     case MySqlValueKind::DateTime: {
-        DateTimeParts parts;
-        std::size_t pos = 0;
-        ReadDate(text, pos, parts);
-        if (pos < text.size()) {
-            Expect(text, pos, ' ');
-            ReadTimeOfDay(text, pos, parts);
-        }
+        const DateTimeParts parts = ReadMoment(text, true, true);
         if (IsZeroDate(parts))
             value.SetNull();
         else
@@ -262,13 +205,8 @@ void DecodeMySqlText(MySqlValueKind kind, std::string_view text, Variant& value)
         return;
     }
     case MySqlValueKind::Time: {
-        DateTimeParts parts;
-        std::size_t pos = 0;
-        bool negative = !text.empty() && text.front() == '-';
-        if (negative)
-            ++pos;
-        ReadTimeOfDay(text, pos, parts);
-        value.SetTime(parts.hour, parts.minute, parts.second, parts.nanosecond, negative);
+        const DateTimeParts parts = ReadMoment(text, false, true);
+        value.SetTime(parts.hour, parts.minute, parts.second, parts.nanosecond, parts.negative);
         return;
     }
     }

@@ -1,17 +1,13 @@
 #include "Variant.h"
 
+#include "DateTimeText.h"
+
 #include <charconv>
 #include <cstdio>
 
 namespace bramblecast {
 
 namespace {
-
-void AppendTwoDigits(std::string& out, int v)
-{
-    out.push_back(char('0' + (v / 10) % 10));
-    out.push_back(char('0' + v % 10));
-}
 
 template <typename Number>
 void AppendNumber(std::string& out, Number v)
@@ -21,47 +17,7 @@ void AppendNumber(std::string& out, Number v)
     out.append(buffer, result.ptr);
 }
 
-void AppendDate(std::string& out, const DateTimeParts& p)
-{
-    char buffer[16];
-    int n = std::snprintf(buffer, sizeof buffer, "%04d-", p.year);
-    out.append(buffer, n);
-    AppendTwoDigits(out, p.month);
-    out.push_back('-');
-    AppendTwoDigits(out, p.day);
-}
-
-void AppendTime(std::string& out, const DateTimeParts& p)
-{
-    if (p.negative)
-        out.push_back('-');
-    if (p.hour >= 100)
-        AppendNumber(out, p.hour);
-    else
-        AppendTwoDigits(out, p.hour);
-    out.push_back(':');
-    AppendTwoDigits(out, p.minute);
-    out.push_back(':');
-    AppendTwoDigits(out, p.second);
-    AppendFraction(out, p.nanosecond);
-}
-
 }  // namespace
-
-void AppendFraction(std::string& out, int nanosecond)
-{
-    if (nanosecond <= 0)
-        return;
-    // Nine digits, the leading zeros included: 1500 ns is ".0000015".
-    char digits[9];
-    for (int i = 8, rest = nanosecond % 1000000000; i >= 0; --i, rest /= 10)
-        digits[i] = static_cast<char>('0' + rest % 10);
-    int length = 9;
-    while (length > 0 && digits[length - 1] == '0')
-        --length;
-    out.push_back('.');
-    out.append(digits, length);
-}
 
 Variant Variant::Integer(std::int64_t v) { Variant r; r.SetInteger(v); return r; }
 Variant Variant::Unsigned(std::uint64_t v) { Variant r; r.SetUnsigned(v); return r; }
@@ -184,15 +140,15 @@ void Variant::AppendText(std::string& out) const
         out.append(bytes_);
         return;
     case Kind::Date:
-        AppendDate(out, parts_);
+        AppendIsoDate(out, parts_);
         return;
     case Kind::Time:
-        AppendTime(out, parts_);
+        AppendClockTime(out, parts_);
         return;
     case Kind::DateTime:
-        AppendDate(out, parts_);
+        AppendIsoDate(out, parts_);
         out.push_back(' ');
-        AppendTime(out, parts_);
+        AppendClockTime(out, parts_);
         return;
     }
 }

@@ -89,7 +89,4 @@ private:
     DateTimeParts parts_;
 };
 
-// Appends the fraction of a second ".f" with trailing zeros dropped; nothing when zero.
-void AppendFraction(std::string& out, int nanosecond);
-
 }  // namespace bramblecast

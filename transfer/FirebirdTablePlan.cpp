@@ -1,6 +1,7 @@
 #include "FirebirdTablePlan.h"
 
 #include "DataTypeName.h"
+#include "DateTimeText.h"
 #include "NumberLiterals.h"
 #include "SqlText.h"
 
@@ -232,61 +233,18 @@ void FitRecord(std::vector<PlannedColumn>& columns)
     }
 }
 
-void AppendTwoDigits(std::string& out, int value)
-{
-    out.push_back(static_cast<char>('0' + (value / 10) % 10));
-    out.push_back(static_cast<char>('0' + value % 10));
-}
-
-void AppendPadded(std::string& out, int value, int width)
-{
-    char buffer[16];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value < 0 ? -value : value);
-    if (value < 0)
-        out.push_back('-');
-    for (auto length = result.ptr - buffer; length < width; ++length)
-        out.push_back('0');
-    out.append(buffer, result.ptr);
-}
+// Firebird keeps times to 1/10000 s and refuses a literal with more digits; the rest
+// is cut, never rounded up into the next second.
+constexpr int kFirebirdFractionDigits = 4;
 
 // mm/dd/yyyy: Firebird reads a date with "/" month first.
 void AppendMonthFirstDate(std::string& out, const DateTimeParts& parts)
 {
-    AppendTwoDigits(out, parts.month);
+    AppendPadded(out, parts.month, 2);
     out.push_back('/');
-    AppendTwoDigits(out, parts.day);
+    AppendPadded(out, parts.day, 2);
     out.push_back('/');
     AppendPadded(out, parts.year, 4);
-}
-
-// hh:nn:ss with the fraction cut to Firebird's 1/10000 s and left out when that is zero.
-void AppendClockTime(std::string& out, const DateTimeParts& parts)
-{
-    if (parts.negative)
-        out.push_back('-');
-    AppendPadded(out, parts.hour, 2);
-    out.push_back(':');
-    AppendTwoDigits(out, parts.minute);
-    out.push_back(':');
-    AppendTwoDigits(out, parts.second);
-    int tenThousandths = parts.nanosecond / 100000;
-    if (tenThousandths <= 0)
-        return;
-    char digits[4];
-    for (int i = 3; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + tenThousandths % 10);
-        tenThousandths /= 10;
-    }
-    int length = 4;
-    while (digits[length - 1] == '0')
-        --length;
-    out.push_back('.');
-    out.append(digits, length);
-}
-
-bool HasTimeOfDay(const DateTimeParts& parts)
-{
-    return parts.hour != 0 || parts.minute != 0 || parts.second != 0 || parts.nanosecond != 0;
 }
 
 // Splits a long value into literals of at most kLongestLiteral bytes, never inside a
@@ -416,13 +374,13 @@ void AppendDateTimeValue(std::string& out, const Variant& value, FirebirdValueFo
         // the row is refused and reported rather than its time silently dropped.
         if (form != FirebirdValueForm::Date || HasTimeOfDay(parts)) {
             out.push_back(' ');
-            AppendClockTime(out, parts);
+            AppendClockTime(out, parts, kFirebirdFractionDigits);
         }
         out.push_back('\'');
         return;
     case Variant::Kind::Time:
         out.push_back('\'');
-        AppendClockTime(out, parts);
+        AppendClockTime(out, parts, kFirebirdFractionDigits);
         out.push_back('\'');
         return;
     default:
