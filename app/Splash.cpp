@@ -1,8 +1,8 @@
-#include "Splash.h"
+#include "app/Splash.h"
 
-#include "Dialogs.h"
-#include "SettingsStore.h"
-#include "WindowHelpers.h"
+#include "app/shell/Dialogs.h"
+#include "connections/access/SettingsStore.h"
+#include "app/shell/WindowHelpers.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,14 +1,14 @@
-#include "StartUp.h"
+#include "app/StartUp.h"
 
-#include "Artwork.h"
-#include "Dialogs.h"
-#include "ErrorReport.h"
-#include "Form1.h"
-#include "Form2.h"
-#include "Splash.h"
-#include "TableListing.h"
-#include "WindowHelpers.h"
-#include "WindowPointer.h"
+#include "app/shell/Artwork.h"
+#include "app/shell/Dialogs.h"
+#include "app/shell/ErrorReport.h"
+#include "connections/Form1.h"
+#include "catalogue/Form2.h"
+#include "app/Splash.h"
+#include "catalogue/TableListing.h"
+#include "app/shell/WindowHelpers.h"
+#include "app/shell/WindowPointer.h"
 
 #include <exception>
 #include <stdexcept>
@@ -64,7 +64,7 @@ void StartUp::Form_Load()
 
     bool movedOn = false;
     if (options_.openMySql(form.CurrentLogin()) == kSuccess &&
-        options_.openFireBird(form.CurrentLogin()) == kSuccess) {
+        options_.openFirebird(form.CurrentLogin()) == kSuccess) {
         form.Commands().Run([this] { PushButton2_Click(); });
         movedOn = form2_ && form2_->isVisible();
     }
@@ -95,7 +95,7 @@ void StartUp::PushButton2_Click()
     ErrorTrap trap(dialogs_, HandlerLocation(u"Form1", u"PushButton2_Click"));
     trap.Step(100, [&] { form.SetMousePointer(kPointerHourglass); });
     if (trap.Test(102, [&] { return options_.openMySql(form.CurrentLogin()) == kSuccess; }) &&
-        trap.Test(104, [&] { return options_.openFireBird(form.CurrentLogin()) == kSuccess; })) {
+        trap.Test(104, [&] { return options_.openFirebird(form.CurrentLogin()) == kSuccess; })) {
         trap.Step(106, [&] { FillMySQLTableList(*EnsureMainWindow().List1, form.CurrentLogin()); });
         trap.Step(108, [&] { FillFireBirdTableList(*EnsureMainWindow().List2, form.CurrentLogin()); });
         trap.Step(110, [&] { EnsureMainWindow().show(); });

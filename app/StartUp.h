@@ -7,8 +7,8 @@
 // window; its "< Back" shows the setup window again as the user left it. Closing
 // either window ends the program.
 
-#include "Opening.h"
-#include "SettingsStore.h"
+#include "connections/access/Opening.h"
+#include "connections/access/SettingsStore.h"
 
 #include <QObject>
 #include <QString>
@@ -32,7 +32,7 @@ public:
         // The folder with HAND-M.CUR, Splash/ and x/o.cjs.
         QString programFolder;
         OpeningFunction openMySql = OpenMySQLConnection;
-        OpeningFunction openFireBird = OpenFireBirdConnection;
+        OpeningFunction openFirebird = OpenFireBirdConnection;
     };
 
     explicit StartUp(Dialogs& dialogs);

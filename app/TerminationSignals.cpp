@@ -1,6 +1,6 @@
-#include "TerminationSignals.h"
+#include "app/TerminationSignals.h"
 
-#include "Opening.h"
+#include "connections/access/Opening.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

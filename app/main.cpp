@@ -1,9 +1,9 @@
 // The program starts with the setup window's load sequence; when both databases open
 // it goes straight on to the main window.
-#include "Artwork.h"
-#include "QtDialogs.h"
-#include "StartUp.h"
-#include "TerminationSignals.h"
+#include "app/shell/Artwork.h"
+#include "app/shell/QtDialogs.h"
+#include "app/StartUp.h"
+#include "app/TerminationSignals.h"
 
 #include <QApplication>
 

@@ -3,7 +3,7 @@
 //
 //   bramblecast_read_bench CONNECTION-STRING SOURCE
 //   e.g. bramblecast_read_bench "DRIVER={MySQL ODBC 5.1 Driver};SERVER=127.0.0.1;USER=root;PASSWORD=;DATABASE=d;PORT=3306;" "SELECT * FROM big"
-#include "DataAccess.h"
+#include "connections/access/DataAccess.h"
 
 #include <sys/resource.h>
 

@@ -22,14 +22,14 @@
 // A copy prints "rows=N seconds=S peak_rss_mb=M baseline_rss_mb=B"; a limit prints
 // "rows=N seconds=S". Only the engine calls are timed for a limit: reading the rows
 // and building the statements are left out, so it is what the target takes at most.
-#include "DataAccess.h"
-#include "Dialogs.h"
-#include "FirebirdTablePlan.h"
-#include "Form2.h"
-#include "MySqlTablePlan.h"
-#include "Opening.h"
-#include "SqlText.h"
-#include "TableList.h"
+#include "connections/access/DataAccess.h"
+#include "app/shell/Dialogs.h"
+#include "transfer/FirebirdTablePlan.h"
+#include "catalogue/Form2.h"
+#include "transfer/MySqlTablePlan.h"
+#include "connections/access/Opening.h"
+#include "connections/access/SqlText.h"
+#include "catalogue/TableList.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -85,7 +85,7 @@ void OpenMySql(Connection& connection, const Arguments& args, bool withDatabase 
 void OpenFirebird(Connection& connection, const Arguments& args)
 {
     connection.CommandTimeout = 5000;
-    connection.Open(FireBirdConnectionString(Login(args)));
+    connection.Open(FirebirdConnectionString(Login(args)));
 }
 
 void RecreateMySqlDatabase(const Arguments& args)
@@ -111,7 +111,7 @@ void RecreateFirebirdFile(const Arguments& args)
     // A server closes a file once its last attachment has gone, so the file of an
     // earlier run is removed as a local one is.
     std::filesystem::remove(LocalFile(args.firebirdFile));
-    CreateFireBirdDatabase(args.firebirdFile, "SYSDBA", args.firebirdPassword);
+    CreateFirebirdDatabase(args.firebirdFile, "SYSDBA", args.firebirdPassword);
 }
 
 std::int64_t CountRows(Connection& connection, const std::string& quotedTable)

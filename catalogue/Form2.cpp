@@ -1,11 +1,11 @@
-#include "Form2.h"
+#include "catalogue/Form2.h"
 
-#include "ListItemAt.h"
+#include "catalogue/ListItemAt.h"
 
-#include "Artwork.h"
-#include "Dialogs.h"
-#include "ErrorReport.h"
-#include "WindowHelpers.h"
+#include "app/shell/Artwork.h"
+#include "app/shell/Dialogs.h"
+#include "app/shell/ErrorReport.h"
+#include "app/shell/WindowHelpers.h"
 
 #include <QGroupBox>
 #include <QProgressBar>

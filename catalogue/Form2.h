@@ -3,9 +3,9 @@
 // The main window: the tables of both databases side by side, each list with its
 // commands beneath it, the progress bar, "< Back" and "Help".
 
-#include "CommandWindow.h"
-#include "ConnectionString.h"
-#include "TableList.h"
+#include "app/shell/CommandWindow.h"
+#include "connections/access/ConnectionString.h"
+#include "catalogue/TableList.h"
 
 #include <QPointer>
 

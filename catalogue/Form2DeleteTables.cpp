@@ -1,12 +1,12 @@
-#include "Form2.h"
+#include "catalogue/Form2.h"
 
-#include "DataAccess.h"
-#include "Dialogs.h"
-#include "ErrorReport.h"
-#include "ListItemAt.h"
-#include "SqlText.h"
-#include "TableCopy.h"
-#include "WindowPointer.h"
+#include "connections/access/DataAccess.h"
+#include "app/shell/Dialogs.h"
+#include "app/shell/ErrorReport.h"
+#include "catalogue/ListItemAt.h"
+#include "connections/access/SqlText.h"
+#include "transfer/TableCopy.h"
+#include "app/shell/WindowPointer.h"
 
 #include <functional>
 #include <string>
@@ -73,7 +73,7 @@ void Form2::PushButton1_Click()
 void Form2::PushButton5_Click()
 {
     DeleteSelectedTables(*this, dialogs_, *List2,
-                         {u"PushButton5_Click", [this] { return FireBirdConnectionString(currentLogin_()); },
+                         {u"PushButton5_Click", [this] { return FirebirdConnectionString(currentLogin_()); },
                           [](const std::string& table) { return "DROP TABLE " + QuoteFirebirdName(table); }});
 }
 

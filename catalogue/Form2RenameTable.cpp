@@ -1,12 +1,12 @@
-#include "Form2.h"
+#include "catalogue/Form2.h"
 
-#include "DataAccess.h"
-#include "Dialogs.h"
-#include "ErrorReport.h"
-#include "FireBirdRename.h"
-#include "ListItemAt.h"
-#include "SqlText.h"
-#include "WindowPointer.h"
+#include "connections/access/DataAccess.h"
+#include "app/shell/Dialogs.h"
+#include "app/shell/ErrorReport.h"
+#include "transfer/FirebirdRename.h"
+#include "catalogue/ListItemAt.h"
+#include "connections/access/SqlText.h"
+#include "app/shell/WindowPointer.h"
 
 #include <string>
 
@@ -92,15 +92,15 @@ void Form2::PushButton7_Click()
         // The database steps are numbered after the command's other steps, so that
         // those keep the numbers their error reports have always named.
         Connection connection;
-        FireBirdRenameResult result;
-        trap.Step(130, [&] { connection.Open(FireBirdConnectionString(currentLogin_())); });
+        FirebirdRenameResult result;
+        trap.Step(130, [&] { connection.Open(FirebirdConnectionString(currentLogin_())); });
         const bool done = trap.Step(132, [&] {
-            result = RenameFireBirdTable(connection, oldName.toStdString(), newName.toStdString());
+            result = RenameFirebirdTable(connection, oldName.toStdString(), newName.toStdString());
         });
         trap.Step(134, [&] { connection.Close(); });
-        if (done && result.outcome == FireBirdRenameOutcome::Refused)
+        if (done && result.outcome == FirebirdRenameOutcome::Refused)
             trap.Step(136, [&] { dialogs_.ShowMessage(QString::fromStdString(result.refusal)); });
-        if (done && result.outcome == FireBirdRenameOutcome::Renamed) {
+        if (done && result.outcome == FirebirdRenameOutcome::Renamed) {
             trap.Step(120, [&] { delete List2->takeItem(oldIndex); });
             trap.Step(122, [&] { List2->addItem(newName); });
         }

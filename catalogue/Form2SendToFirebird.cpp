@@ -1,12 +1,12 @@
-#include "Form2.h"
+#include "catalogue/Form2.h"
 
-#include "DataAccess.h"
-#include "ErrorReport.h"
-#include "FirebirdTablePlan.h"
-#include "ListItemAt.h"
-#include "SqlText.h"
-#include "TableCopy.h"
-#include "TransferSteps.h"
+#include "connections/access/DataAccess.h"
+#include "app/shell/ErrorReport.h"
+#include "transfer/FirebirdTablePlan.h"
+#include "catalogue/ListItemAt.h"
+#include "connections/access/SqlText.h"
+#include "transfer/TableCopy.h"
+#include "catalogue/SendCommandSteps.h"
 
 #include <QProgressBar>
 
@@ -35,7 +35,7 @@ void Form2::PushButton3_Click()
     trap.Step(110, [&] { firebird.CursorLocation = adUseServer; });
     trap.Step(112, [&] { firebird.CommandTimeout = 5000; });
     trap.Step(114, [&] { firebird.ConnectionTimeout = 5000; });
-    trap.Step(116, [&] { firebird.Open(FireBirdConnectionString(currentLogin_())); });
+    trap.Step(116, [&] { firebird.Open(FirebirdConnectionString(currentLogin_())); });
     trap.Step(118, [&] { mysql.CursorLocation = adUseClient; });
     trap.Step(120, [&] { mysql.CommandTimeout = 5000; });
     trap.Step(122, [&] { mysql.ConnectionTimeout = 5000; });
@@ -87,7 +87,7 @@ void Form2::PushButton3_Click()
             && !ReopenConnection(trap, mysql, MySQLConnectionString(currentLogin_()), 314))
             break;
         if (stopped == CopySide::Target
-            && !ReopenConnection(trap, firebird, FireBirdConnectionString(currentLogin_()), 316))
+            && !ReopenConnection(trap, firebird, FirebirdConnectionString(currentLogin_()), 316))
             break;
     }
 

@@ -1,12 +1,12 @@
-#include "Form2.h"
+#include "catalogue/Form2.h"
 
-#include "DataAccess.h"
-#include "ErrorReport.h"
-#include "ListItemAt.h"
-#include "MySqlTablePlan.h"
-#include "SqlText.h"
-#include "TableCopy.h"
-#include "TransferSteps.h"
+#include "connections/access/DataAccess.h"
+#include "app/shell/ErrorReport.h"
+#include "catalogue/ListItemAt.h"
+#include "transfer/MySqlTablePlan.h"
+#include "connections/access/SqlText.h"
+#include "transfer/TableCopy.h"
+#include "catalogue/SendCommandSteps.h"
 
 #include <QProgressBar>
 
@@ -35,7 +35,7 @@ void Form2::PushButton4_Click()
     trap.Step(112, [&] { firebird.CursorLocation = adUseClient; });
     trap.Step(114, [&] { firebird.CommandTimeout = 5000; });
     trap.Step(116, [&] { firebird.ConnectionTimeout = 5000; });
-    trap.Step(118, [&] { firebird.Open(FireBirdConnectionString(currentLogin_())); });
+    trap.Step(118, [&] { firebird.Open(FirebirdConnectionString(currentLogin_())); });
     trap.Step(120, [&] { mysql.CursorLocation = adUseServer; });
     trap.Step(122, [&] { mysql.CommandTimeout = 5000; });
     trap.Step(124, [&] { mysql.ConnectionTimeout = 5000; });
@@ -83,7 +83,7 @@ void Form2::PushButton4_Click()
         // A side that failed as a whole is opened anew for the next table; when it
         // does not open, the command ends.
         if (stopped == CopySide::Source
-            && !ReopenConnection(trap, firebird, FireBirdConnectionString(currentLogin_()), 272))
+            && !ReopenConnection(trap, firebird, FirebirdConnectionString(currentLogin_()), 272))
             break;
         if (stopped == CopySide::Target
             && !ReopenConnection(trap, mysql, MySQLConnectionString(currentLogin_()), 274))

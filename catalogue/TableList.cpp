@@ -1,4 +1,4 @@
-#include "TableList.h"
+#include "catalogue/TableList.h"
 
 namespace bramblecast {
 

@@ -1,7 +1,7 @@
-#include "TableListing.h"
+#include "catalogue/TableListing.h"
 
-#include "DataAccess.h"
-#include "TableList.h"
+#include "connections/access/DataAccess.h"
+#include "catalogue/TableList.h"
 
 #include <QCoreApplication>
 
@@ -36,7 +36,7 @@ void FillFireBirdTableList(QListWidget& list, const LoginDetails& login)
 {
     Connection connection;
     connection.CursorLocation = adUseClient;
-    connection.Open(FireBirdConnectionString(login));
+    connection.Open(FirebirdConnectionString(login));
     list.clear();
     RecordSet tables = connection.OpenSchema(adSchemaTables);
     while (!tables.Eof()) {

@@ -4,7 +4,7 @@
 // connection from the login details as they stand, replaces the whole content of the
 // list, and closes the connection again. Failures reach the caller as DataAccessError.
 
-#include "ConnectionString.h"
+#include "connections/access/ConnectionString.h"
 
 class QListWidget;
 

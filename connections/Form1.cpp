@@ -1,10 +1,10 @@
-#include "Form1.h"
+#include "connections/Form1.h"
 
-#include "DataAccess.h"
-#include "ErrorReport.h"
-#include "SettingsStore.h"
-#include "SkinFramework.h"
-#include "WindowHelpers.h"
+#include "connections/access/DataAccess.h"
+#include "app/shell/ErrorReport.h"
+#include "connections/access/SettingsStore.h"
+#include "app/shell/SkinFramework.h"
+#include "app/shell/WindowHelpers.h"
 
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -183,9 +183,9 @@ void Form1::ConnectFieldsToStore()
     const auto store = [this](QLineEdit* field, const QString& key) {
         connect(field, &QLineEdit::textChanged, this, [this, key](const QString& text) { settings_.SaveSetting(key, text); });
     };
-    store(Text1, kFireBirdDatabaseKey);
-    store(Text2, kFireBirdPasswordKey);
-    store(Text7, kFireBirdUserKey);
+    store(Text1, kFirebirdDatabaseKey);
+    store(Text2, kFirebirdPasswordKey);
+    store(Text7, kFirebirdUserKey);
     store(Text3, kMyServerKey);
     store(Text4, kMyUserKey);
     store(Text5, kMyPasswordKey);
@@ -210,9 +210,9 @@ void Form1::RestoreLoginDetails()
         if (field->text() != value)
             field->setText(value);
     };
-    restore(Text1, kFireBirdDatabaseKey, QString());
-    restore(Text2, kFireBirdPasswordKey, QString());
-    restore(Text7, kFireBirdUserKey, QStringLiteral("SYSDBA"));
+    restore(Text1, kFirebirdDatabaseKey, QString());
+    restore(Text2, kFirebirdPasswordKey, QString());
+    restore(Text7, kFirebirdUserKey, QStringLiteral("SYSDBA"));
     restore(Text3, kMyServerKey, QStringLiteral("localhost"));
     restore(Text4, kMyUserKey, QString());
     restore(Text5, kMyPasswordKey, QString());
@@ -259,11 +259,11 @@ void Form1::PushButton3_Click()
         if (!connection)
             throw std::logic_error("no connection object");
         connection->CursorLocation = adUseServer;
-        connection->Open(FireBirdConnectionString(CurrentLogin()));
+        connection->Open(FirebirdConnectionString(CurrentLogin()));
         dialogs_.ShowMessage(kConnectionSuccessful);
         SetMousePointer(kPointerDefault);
     } catch (const std::exception&) {
-        dialogs_.ShowMessage(kFireBirdCouldNotConnect);
+        dialogs_.ShowMessage(kFirebirdCouldNotConnect);
         SetMousePointer(kPointerDefault);
     }
 }

@@ -5,9 +5,9 @@
 // and "Next >". The fields are the working copy of the login details; each change of
 // a field is written to the settings store at once.
 
-#include "CommandWindow.h"
-#include "ConnectionString.h"
-#include "Dialogs.h"
+#include "app/shell/CommandWindow.h"
+#include "connections/access/ConnectionString.h"
+#include "app/shell/Dialogs.h"
 
 #include <functional>
 
@@ -25,7 +25,7 @@ class SkinFramework;
 inline const QString kMySqlGuiToolsDownloadPage = QStringLiteral("https://downloads.mysql.com/archives/gui/");
 
 inline const QString kConnectionSuccessful = QStringLiteral("Connection successful.");
-inline const QString kFireBirdCouldNotConnect = QStringLiteral("Could not connect.");
+inline const QString kFirebirdCouldNotConnect = QStringLiteral("Could not connect.");
 inline const QString kMySqlCouldNotConnect = QStringLiteral(
     "Could not connect. Please check with your administrator. Make sure you are allowed to connect to your "
     "database remotely and not just through web-based control panels.");

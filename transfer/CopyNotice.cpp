@@ -1,4 +1,4 @@
-#include "CopyNotice.h"
+#include "transfer/CopyNotice.h"
 
 namespace bramblecast {
 

@@ -4,8 +4,8 @@
 // copy: rows refused, columns of a wider type, values the target could not hold as
 // they were, a table cut short. A plain copy ends without one.
 
-#include "TableCopy.h"
-#include "Widening.h"
+#include "transfer/TableCopy.h"
+#include "transfer/Widening.h"
 
 #include <cstdint>
 #include <span>

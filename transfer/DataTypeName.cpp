@@ -1,4 +1,4 @@
-#include "DataTypeName.h"
+#include "transfer/DataTypeName.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
-#include "FirebirdTablePlan.h"
+#include "transfer/FirebirdTablePlan.h"
 
-#include "DataTypeName.h"
-#include "DateTimeText.h"
-#include "NumberLiterals.h"
-#include "SqlText.h"
+#include "transfer/DataTypeName.h"
+#include "connections/access/DateTimeText.h"
+#include "transfer/NumberLiterals.h"
+#include "connections/access/SqlText.h"
 
 #include <algorithm>
 #include <array>
@@ -60,7 +60,7 @@ struct Storage {
 
 // A column being planned: what the CREATE TABLE will say and how big it is.
 struct PlannedColumn {
-    FirebirdColumn column;
+    FirebirdTargetColumn column;
     Storage storage{};
     // Bytes of a VARCHAR that may still become a BLOB when the record is too long.
     std::int64_t varCharBytes = 0;
@@ -415,7 +415,7 @@ FirebirdTablePlan::FirebirdTablePlan(std::string_view tableName, std::span<const
 
     columns_.reserve(planned.size());
     for (std::size_t position = 0; position < planned.size(); ++position) {
-        FirebirdColumn& column = planned[position].column;
+        FirebirdTargetColumn& column = planned[position].column;
         if (position > 0) {
             createTableText_ += ',';
             parameterisedInsertText_ += ',';

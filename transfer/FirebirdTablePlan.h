@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DataAccess.h"
-#include "Widening.h"
+#include "connections/access/DataAccess.h"
+#include "transfer/Widening.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +23,7 @@ enum class FirebirdValueForm : std::uint8_t {
     Timestamp,  // '11/07/2013 13:45:10' or '11/07/2013 13:45:10.5'
 };
 
-struct FirebirdColumn {
+struct FirebirdTargetColumn {
     std::string name;      // as the source reports it, unquoted
     // INTEGER, VARCHAR(20) CHARACTER SET UTF8, VARCHAR(16) CHARACTER SET OCTETS,
     // BLOB SUB_TYPE TEXT CHARACTER SET UTF8
@@ -66,7 +66,7 @@ public:
                       std::span<const Widening> widenings = {});
 
     const std::string& TableName() const { return tableName_; }
-    const std::vector<FirebirdColumn>& Columns() const { return columns_; }
+    const std::vector<FirebirdTargetColumn>& Columns() const { return columns_; }
 
     // CREATE TABLE "people"("id" INTEGER,"name" VARCHAR(20) CHARACTER SET UTF8,"born" DATE,
     // "price" NUMERIC(10,2))
@@ -103,7 +103,7 @@ public:
 
 private:
     std::string tableName_;
-    std::vector<FirebirdColumn> columns_;
+    std::vector<FirebirdTargetColumn> columns_;
     std::string createTableText_;
     std::string numericColumnList_;
     std::string parameterisedInsertText_;

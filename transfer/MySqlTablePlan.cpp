@@ -1,8 +1,8 @@
-#include "MySqlTablePlan.h"
+#include "transfer/MySqlTablePlan.h"
 
-#include "DataTypeName.h"
-#include "NumberLiterals.h"
-#include "SqlText.h"
+#include "transfer/DataTypeName.h"
+#include "transfer/NumberLiterals.h"
+#include "connections/access/SqlText.h"
 
 #include <array>
 #include <stdexcept>
@@ -45,9 +45,9 @@ constexpr std::array<TypeRule<TargetKind>, 14> kTypeRules{{
     {{"double", ""}, TargetKind::Double},
 }};
 
-MySqlColumn PlanColumn(const Field& field, Widening widening)
+MySqlTargetColumn PlanColumn(const Field& field, Widening widening)
 {
-    MySqlColumn column;
+    MySqlTargetColumn column;
     column.name = field.Name;
     column.widening = widening;
     const bool bytes = widening == Widening::BytesNotUtf8;

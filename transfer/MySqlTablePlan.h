@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DataAccess.h"
-#include "Widening.h"
+#include "connections/access/DataAccess.h"
+#include "transfer/Widening.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +21,7 @@ enum class MySqlValueForm : std::uint8_t {
     DateTime,  // '2013-11-07 00:00:00', '2013-11-07 13:45:10.1234'
 };
 
-struct MySqlColumn {
+struct MySqlTargetColumn {
     std::string name;      // as the source reports it, unquoted
     std::string typeText;  // INT, TEXT, DECIMAL(18,4), DATETIME(4), LONGBLOB
     MySqlValueForm valueForm = MySqlValueForm::Text;
@@ -50,7 +50,7 @@ public:
                    std::span<const Widening> widenings = {});
 
     const std::string& TableName() const { return tableName_; }
-    const std::vector<MySqlColumn>& Columns() const { return columns_; }
+    const std::vector<MySqlTargetColumn>& Columns() const { return columns_; }
 
     // CREATE TABLE `CUSTOMER`(`ID` INT,`NAME` TEXT,`SINCE` TEXT,`NOTE` TEXT)
     //     CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
@@ -92,7 +92,7 @@ public:
 
 private:
     std::string tableName_;
-    std::vector<MySqlColumn> columns_;
+    std::vector<MySqlTargetColumn> columns_;
     std::string createTableText_;
     std::string insertHead_;
 };

@@ -1,4 +1,4 @@
-#include "NumberLiterals.h"
+#include "transfer/NumberLiterals.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "SourceTable.h"
+#include "transfer/SourceTable.h"
 
-#include "SqlText.h"
+#include "connections/access/SqlText.h"
 
 #include <algorithm>
 #include <set>

@@ -6,8 +6,8 @@
 // afterwards come from one read-only snapshot of the source, so no row that the look
 // did not see can arrive.
 
-#include "DataAccess.h"
-#include "Widening.h"
+#include "connections/access/DataAccess.h"
+#include "transfer/Widening.h"
 
 #include <span>
 #include <string>

@@ -1,6 +1,6 @@
-#include "TableCopy.h"
+#include "transfer/TableCopy.h"
 
-#include "SqlText.h"
+#include "connections/access/SqlText.h"
 
 #include <algorithm>
 #include <vector>

@@ -15,9 +15,9 @@
 // all) is not a refused row: the copy stops at once with CopyStopped, instead of
 // trying, and reporting, every remaining row.
 
-#include "DataAccess.h"
-#include "FirebirdTablePlan.h"
-#include "MySqlTablePlan.h"
+#include "connections/access/DataAccess.h"
+#include "transfer/FirebirdTablePlan.h"
+#include "transfer/MySqlTablePlan.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "CommandGate.h"
+#include "app/shell/CommandGate.h"
 
 #include <QTimer>
 

@@ -1,5 +1,5 @@
-#include "Dialogs.h"
-#include "ScriptedDialogs.h"
+#include "app/shell/Dialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "CommandGate.h"
-#include "DataAccess.h"
-#include "ErrorReport.h"
-#include "ScriptedDialogs.h"
+#include "app/shell/CommandGate.h"
+#include "connections/access/DataAccess.h"
+#include "app/shell/ErrorReport.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QStringList>
 

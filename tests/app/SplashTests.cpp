@@ -1,6 +1,6 @@
-#include "SettingsStore.h"
-#include "Splash.h"
-#include "TemporarySettings.h"
+#include "connections/access/SettingsStore.h"
+#include "app/Splash.h"
+#include "tests/support/TemporarySettings.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,12 +1,12 @@
-#include "Form1.h"
-#include "Form2.h"
-#include "ScriptedDialogs.h"
-#include "SettingsStore.h"
-#include "StartUp.h"
-#include "TemporarySettings.h"
-#include "TestDatabases.h"
-#include "WindowHelpers.h"
-#include "WindowTesting.h"
+#include "connections/Form1.h"
+#include "catalogue/Form2.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "connections/access/SettingsStore.h"
+#include "app/StartUp.h"
+#include "tests/support/TemporarySettings.h"
+#include "tests/support/TestDatabases.h"
+#include "app/shell/WindowHelpers.h"
+#include "tests/support/WindowTesting.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -31,9 +31,9 @@ void Remember(const LoginDetails& login)
     store.SaveSetting(kMyUserKey, QString::fromStdString(login.myUser));
     store.SaveSetting(kMyPasswordKey, QString::fromStdString(login.myPassword));
     store.SaveSetting(kMyDatabaseKey, QString::fromStdString(login.myDatabase));
-    store.SaveSetting(kFireBirdDatabaseKey, QString::fromStdString(login.fireBirdDatabase));
-    store.SaveSetting(kFireBirdUserKey, QString::fromStdString(login.fireBirdUser));
-    store.SaveSetting(kFireBirdPasswordKey, QString::fromStdString(login.fireBirdPassword));
+    store.SaveSetting(kFirebirdDatabaseKey, QString::fromStdString(login.fireBirdDatabase));
+    store.SaveSetting(kFirebirdUserKey, QString::fromStdString(login.fireBirdUser));
+    store.SaveSetting(kFirebirdPasswordKey, QString::fromStdString(login.fireBirdPassword));
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ protected:
                 pointerAtOpens.push_back(watchedSetup->MousePointer());
             return OpenMySQLConnection(login);
         };
-        options.openFireBird = [this](const LoginDetails& login) {
+        options.openFirebird = [this](const LoginDetails& login) {
             ++fireBirdOpens;
             if (watchedSetup)
                 pointerAtOpens.push_back(watchedSetup->MousePointer());

@@ -1,6 +1,6 @@
-#include "DataAccess.h"
-#include "TerminationSignals.h"
-#include "TestDatabases.h"
+#include "connections/access/DataAccess.h"
+#include "app/TerminationSignals.h"
+#include "tests/support/TestDatabases.h"
 
 #include <QTest>
 
@@ -19,7 +19,7 @@ TEST(TerminationSignals, CtrlCAndKillEndTheProgramAlsoAfterFirebirdWasUsed)
 
     test::ScratchFirebirdFile database;
     Connection connection;
-    connection.Open(FireBirdConnectionString(database.Login()));
+    connection.Open(FirebirdConnectionString(database.Login()));
     connection.Close();
 
     struct sigaction after {};

@@ -1,6 +1,6 @@
-#include "SkinFramework.h"
-#include "WindowHelpers.h"
-#include "WindowTesting.h"
+#include "app/shell/SkinFramework.h"
+#include "app/shell/WindowHelpers.h"
+#include "tests/support/WindowTesting.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,17 +41,6 @@ TEST(ListHelpers, RemoveFromListRemovesEveryExactMatchOnly)
     QListWidget empty;
     RemoveFromList(empty, QStringLiteral("orders"));
     EXPECT_EQ(empty.count(), 0);
-}
-
-TEST(ValueOrDefault, OnlyNullTakesTheDefault)
-{
-    EXPECT_EQ(ValueOrDefault(Variant(), Variant::Text("")), Variant::Text(""));
-    EXPECT_EQ(ValueOrDefault(Variant(), Variant::Integer(5)), Variant::Integer(5));
-
-    const Variant empty = ValueOrDefault(Variant::Text(""), Variant::Text("default"));
-    EXPECT_EQ(empty.kind(), Variant::Kind::Text);
-    EXPECT_EQ(empty.Bytes(), "");
-    EXPECT_EQ(ValueOrDefault(Variant::Integer(0), Variant::Text("")), Variant::Integer(0));
 }
 
 TEST(FileExists, TrueOnlyForAnExistingFile)

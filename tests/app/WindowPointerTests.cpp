@@ -1,7 +1,7 @@
-#include "Artwork.h"
-#include "CursorFile.h"
-#include "WindowHelpers.h"
-#include "WindowPointer.h"
+#include "app/shell/Artwork.h"
+#include "app/shell/CursorFile.h"
+#include "app/shell/WindowHelpers.h"
+#include "app/shell/WindowPointer.h"
 
 #include <QBitmap>
 #include <QFile>

@@ -3,8 +3,8 @@
 // reported once, the committed rows stay whole, and the next table is copied on a
 // connection opened anew.
 
-#include "SendCommandFixture.h"
-#include "TableCopy.h"
+#include "tests/catalogue/SendCommandFixture.h"
+#include "transfer/TableCopy.h"
 
 #include <QProcess>
 #include <QProgressBar>

@@ -2,8 +2,8 @@
 // 127.0.0.1/PORT:/folder/test.fdb with the server checking the password: both send
 // commands, delete and rename, read back through the server.
 
-#include "MySqlCorpus.h"
-#include "SendCommandFixture.h"
+#include "tests/catalogue/MySqlCorpus.h"
+#include "tests/catalogue/SendCommandFixture.h"
 
 #include <QPushButton>
 #include <QTest>

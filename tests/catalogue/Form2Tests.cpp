@@ -1,9 +1,9 @@
-#include "DataAccess.h"
-#include "Form2.h"
-#include "ScriptedDialogs.h"
-#include "TestDatabases.h"
-#include "WindowTesting.h"
-#include "WindowPointer.h"
+#include "connections/access/DataAccess.h"
+#include "catalogue/Form2.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestDatabases.h"
+#include "tests/support/WindowTesting.h"
+#include "app/shell/WindowPointer.h"
 
 #include <QGroupBox>
 #include <QProgressBar>

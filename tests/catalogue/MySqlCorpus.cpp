@@ -1,6 +1,6 @@
-#include "MySqlCorpus.h"
+#include "tests/catalogue/MySqlCorpus.h"
 
-#include "SendCommandFixture.h"
+#include "tests/catalogue/SendCommandFixture.h"
 
 #include <cfloat>
 #include <charconv>

@@ -4,7 +4,7 @@
 // each value must be in Firebird after "Send Table/s To Firebird", and what it must be
 // after it has come back to MySQL through "Send Table/s To MySQL".
 
-#include "TestDatabases.h"
+#include "tests/support/TestDatabases.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 // A MySQL table of every type goes to Firebird and comes back through the two send
 // commands; every value is compared with the original inside MySQL.
 
-#include "MySqlCorpus.h"
-#include "SendCommandFixture.h"
+#include "tests/catalogue/MySqlCorpus.h"
+#include "tests/catalogue/SendCommandFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "SendCommandFixture.h"
+#include "tests/catalogue/SendCommandFixture.h"
 
-#include "TableListing.h"
+#include "catalogue/TableListing.h"
 
 #include <QProgressBar>
 #include <QRegularExpression>

@@ -3,11 +3,11 @@
 // The main window offscreen with real databases behind it, for driving the two send
 // commands the way a person does: fill the lists, select, click, answer the boxes.
 
-#include "FirebirdProbe.h"
-#include "Form2.h"
-#include "ScriptedDialogs.h"
-#include "TestDatabases.h"
-#include "WindowTesting.h"
+#include "tests/support/FirebirdProbe.h"
+#include "catalogue/Form2.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestDatabases.h"
+#include "tests/support/WindowTesting.h"
 
 #include <gtest/gtest.h>
 

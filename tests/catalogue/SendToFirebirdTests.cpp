@@ -1,9 +1,9 @@
 // "Send Table/s To Firebird" through the main window, against a real MariaDB server and a
 // real Firebird file.
 
-#include "MySqlCorpus.h"
-#include "SendCommandFixture.h"
-#include "TableCopy.h"
+#include "tests/catalogue/MySqlCorpus.h"
+#include "tests/catalogue/SendCommandFixture.h"
+#include "transfer/TableCopy.h"
 
 #include <QProgressBar>
 

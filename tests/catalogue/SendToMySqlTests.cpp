@@ -1,8 +1,8 @@
 // "Send Table/s To MySQL" through the main window, against a real Firebird file and a
 // real MariaDB server.
 
-#include "SendCommandFixture.h"
-#include "TableCopy.h"
+#include "tests/catalogue/SendCommandFixture.h"
+#include "transfer/TableCopy.h"
 
 #include <QProgressBar>
 

@@ -2,8 +2,8 @@
 // a lenient server (sql_mode '') with a latin1 database and a small max_allowed_packet,
 // and Firebird databases whose default character set is UTF8 or WIN1252.
 
-#include "SendCommandFixture.h"
-#include "TableCopy.h"
+#include "tests/catalogue/SendCommandFixture.h"
+#include "transfer/TableCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ TEST_F(LenientServer, TheCopysSessionRefusesAValueTooLongForItsColumnInsteadOfCu
         firebird.Execute("INSERT INTO \"source\" VALUES (" + FirebirdText(value) + ")");
 
     Connection source;
-    source.Open(FireBirdConnectionString(login));
+    source.Open(FirebirdConnectionString(login));
     Connection target;
     target.Open(MySQLConnectionString(login));
     RecordSet rows;

@@ -1,8 +1,8 @@
-#include "DataAccess.h"
-#include "Form2.h"
-#include "ScriptedDialogs.h"
-#include "TestDatabases.h"
-#include "WindowPointer.h"
+#include "connections/access/DataAccess.h"
+#include "catalogue/Form2.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestDatabases.h"
+#include "app/shell/WindowPointer.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -70,7 +70,7 @@ protected:
     Names FirebirdTables()
     {
         Connection connection;
-        connection.Open(FireBirdConnectionString(firebird.Login()));
+        connection.Open(FirebirdConnectionString(firebird.Login()));
         RecordSet tables = connection.Execute(
             "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
         Names names;
@@ -83,7 +83,7 @@ protected:
     std::string FirebirdValue(const std::string& select)
     {
         Connection connection;
-        connection.Open(FireBirdConnectionString(firebird.Login()));
+        connection.Open(FirebirdConnectionString(firebird.Login()));
         RecordSet value = connection.Execute(select);
         return value.Fields(0).Value.ToText();
     }

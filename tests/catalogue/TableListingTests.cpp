@@ -1,8 +1,8 @@
-#include "DataAccess.h"
-#include "TableList.h"
-#include "TableListing.h"
-#include "TestDatabases.h"
-#include "WindowTesting.h"
+#include "connections/access/DataAccess.h"
+#include "catalogue/TableList.h"
+#include "catalogue/TableListing.h"
+#include "tests/support/TestDatabases.h"
+#include "tests/support/WindowTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ TEST(MySqlTableListing, NonAsciiNamesArriveIntact)
     EXPECT_EQ(Texts(list), QStringList({QString::fromUtf8("Grüße Ω")}));
 }
 
-TEST(FireBirdTableListing, LeavesOutSystemTablesByTheDollarInFourthPlaceAndKeepsViews)
+TEST(FirebirdTableListing, LeavesOutSystemTablesByTheDollarInFourthPlaceAndKeepsViews)
 {
     ScratchFirebirdFile file;
     TableList list;
@@ -71,7 +71,7 @@ TEST(FireBirdTableListing, LeavesOutSystemTablesByTheDollarInFourthPlaceAndKeeps
     EXPECT_EQ(Texts(list), QStringList({"A$BC", "ABCD$", "BIG_CUSTOMERS", "CUSTOMERS", "mixed Case"}));
 }
 
-TEST(FireBirdTableListing, MissingFileLeavesTheListAsItWas)
+TEST(FirebirdTableListing, MissingFileLeavesTheListAsItWas)
 {
     ScratchFirebirdFile file;
     LoginDetails login = file.Login();

@@ -1,5 +1,5 @@
-#include "ConnectionString.h"
-#include "DataAccess.h"
+#include "connections/access/ConnectionString.h"
+#include "connections/access/DataAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ TEST(ConnectionStrings, OrdinaryDetailsGiveTheDocumentedStringsByteForByte)
 {
     EXPECT_EQ(MySQLConnectionString(ShopLogin()),
               "DRIVER={MySQL ODBC 5.1 Driver};SERVER=localhost;USER=root;PASSWORD=;DATABASE=shop;PORT=3306;");
-    EXPECT_EQ(FireBirdConnectionString(ShopLogin()),
+    EXPECT_EQ(FirebirdConnectionString(ShopLogin()),
               "Provider=MSDASQL.1;Password=;Persist Security Info=true;User ID=SYSDBA;Extended "
               "Properties='Driver=Firebird/InterBase(r) driver;Dbname=C:\\Data\\shop.fdb ;CHARSET=NONE;UID=SYSDBA;"
               "Role=admin'");
@@ -37,7 +37,7 @@ TEST(ConnectionStrings, EmptyFieldsKeepEveryPiece)
 {
     EXPECT_EQ(MySQLConnectionString(LoginDetails{}),
               "DRIVER={MySQL ODBC 5.1 Driver};SERVER=;USER=;PASSWORD=;DATABASE=;PORT=;");
-    EXPECT_EQ(FireBirdConnectionString(LoginDetails{}),
+    EXPECT_EQ(FirebirdConnectionString(LoginDetails{}),
               "Provider=MSDASQL.1;Password=;Persist Security Info=true;User ID=;Extended "
               "Properties='Driver=Firebird/InterBase(r) driver;Dbname= ;CHARSET=NONE;UID=;Role=admin'");
 }
@@ -50,7 +50,7 @@ TEST(ConnectionStrings, ValuesThatWouldBreakTheSyntaxAreQuotedByItsOwnRules)
     login.fireBirdDatabase = "/data/it's; here.fdb";
     EXPECT_EQ(MySQLConnectionString(login),
               "DRIVER={MySQL ODBC 5.1 Driver};SERVER=localhost;USER=root;PASSWORD={a;b}}c{d};DATABASE=shop;PORT=3306;");
-    EXPECT_EQ(FireBirdConnectionString(login),
+    EXPECT_EQ(FirebirdConnectionString(login),
               "Provider=MSDASQL.1;Password=\"p;w\"\"x\";Persist Security Info=true;User ID=SYSDBA;Extended "
               "Properties='Driver=Firebird/InterBase(r) driver;Dbname={/data/it''s; here.fdb} ;CHARSET=NONE;"
               "UID=SYSDBA;Role=admin'");
@@ -78,7 +78,7 @@ TEST(ConnectionStrings, EveryValueSurvivesTheRoundTripThroughTheParser)
         EXPECT_EQ(mysql.password, value);
         EXPECT_EQ(mysql.database, value);
 
-        auto firebird = std::get<FireBirdTarget>(ParseConnectionString(FireBirdConnectionString(login)));
+        auto firebird = std::get<FirebirdTarget>(ParseConnectionString(FirebirdConnectionString(login)));
         EXPECT_EQ(firebird.database, value) << "database path " << value;
         EXPECT_EQ(firebird.user, value);
         EXPECT_EQ(firebird.password, value);
@@ -94,7 +94,7 @@ TEST(ConnectionStrings, ParserReadsTheDocumentedStringsAndChoosesTheEngine)
     EXPECT_EQ(mysql.port, 3306u);
     EXPECT_EQ(mysql.database, "shop");
 
-    auto firebird = std::get<FireBirdTarget>(ParseConnectionString(FireBirdConnectionString(ShopLogin())));
+    auto firebird = std::get<FirebirdTarget>(ParseConnectionString(FirebirdConnectionString(ShopLogin())));
     EXPECT_EQ(firebird.database, "C:\\Data\\shop.fdb") << "the blank after the path is not part of it";
     EXPECT_EQ(firebird.user, "SYSDBA");
 }

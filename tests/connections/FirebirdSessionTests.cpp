@@ -1,9 +1,9 @@
 // Integration tests of the Firebird side of the data-access layer against real database files.
 
-#include "ConnectionString.h"
-#include "DataAccess.h"
-#include "FirebirdProbe.h"
-#include "TestDatabases.h"
+#include "connections/access/ConnectionString.h"
+#include "connections/access/DataAccess.h"
+#include "tests/support/FirebirdProbe.h"
+#include "tests/support/TestDatabases.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,7 +24,7 @@ namespace {
 
 class FirebirdSessionTest : public ::testing::Test {
 protected:
-    void SetUp() override { connection.Open(FireBirdConnectionString(file.Login())); }
+    void SetUp() override { connection.Open(FirebirdConnectionString(file.Login())); }
 
     RecordSet Read(const std::string& source)
     {
@@ -92,7 +92,7 @@ TEST_F(FirebirdSessionTest, PasswordWithSeparatorsAndQuotesReachesTheEngineIntac
     LoginDetails login = file.Login();
     login.fireBirdPassword = "pa;ss'wo{r}d";
     Connection other;
-    other.Open(FireBirdConnectionString(login));
+    other.Open(FirebirdConnectionString(login));
     EXPECT_TRUE(other.IsOpen());
 }
 
@@ -106,7 +106,7 @@ TEST(FirebirdOpenTest, MissingOrUnusableFilesFailWithEveryLineOfTheEnginesMessag
     login.fireBirdDatabase = folder.path().toStdString() + "/missing.fdb";
     try {
         Connection connection;
-        connection.Open(FireBirdConnectionString(login));
+        connection.Open(FirebirdConnectionString(login));
         FAIL() << "a missing file opened";
     } catch (const DataAccessError& error) {
         const std::string text = error.Description();
@@ -121,7 +121,7 @@ TEST(FirebirdOpenTest, MissingOrUnusableFilesFailWithEveryLineOfTheEnginesMessag
     login.fireBirdDatabase = notADatabase;
     try {
         Connection connection;
-        connection.Open(FireBirdConnectionString(login));
+        connection.Open(FirebirdConnectionString(login));
         FAIL() << "a text file opened as a database";
     } catch (const DataAccessError& error) {
         EXPECT_NE(error.Description().find("not a valid database"), std::string::npos) << error.Description();
@@ -135,10 +135,10 @@ TEST(FirebirdOpenTest, CreatedDatabaseIsDialectThreeWithLargePagesAndNoCharacter
     LoginDetails login;
     login.fireBirdDatabase = folder.path().toStdString() + "/new.fdb";
     login.fireBirdUser = "SYSDBA";
-    CreateFireBirdDatabase(login.fireBirdDatabase);
+    CreateFirebirdDatabase(login.fireBirdDatabase);
 
     Connection connection;
-    connection.Open(FireBirdConnectionString(login));
+    connection.Open(FirebirdConnectionString(login));
     RecordSet database = connection.Execute(
         "SELECT MON$SQL_DIALECT, MON$PAGE_SIZE, TRIM(COALESCE(RDB$CHARACTER_SET_NAME, 'NONE')) "
         "FROM MON$DATABASE CROSS JOIN RDB$DATABASE");
@@ -149,7 +149,7 @@ TEST(FirebirdOpenTest, CreatedDatabaseIsDialectThreeWithLargePagesAndNoCharacter
 
     const std::string refused = [&] {
         try {
-            CreateFireBirdDatabase(login.fireBirdDatabase);
+            CreateFirebirdDatabase(login.fireBirdDatabase);
         } catch (const DataAccessError& error) {
             return error.Description();
         }
@@ -172,7 +172,7 @@ TEST(FirebirdOpenTest, FileHeldByAnotherProcessIsRefusedWithTheEnginesMessage)
 
     try {
         Connection connection;
-        connection.Open(FireBirdConnectionString(file.Login()));
+        connection.Open(FirebirdConnectionString(file.Login()));
         ADD_FAILURE() << "a file held by another process opened";
     } catch (const DataAccessError& error) {
         EXPECT_NE(error.Description().find("Database already opened with engine instance, incompatible with current"),
@@ -452,7 +452,7 @@ TEST_F(FirebirdSessionTest, ShortAndLongBlobsOfEveryKindComeBackAsStoredInTheSou
     test::ScratchFirebirdFile other;
     other.Execute("CREATE TABLE W (T BLOB SUB_TYPE TEXT CHARACTER SET WIN1251)");
     other.Execute("INSERT INTO W VALUES (x'E9FF')");
-    std::string utf8 = FireBirdConnectionString(other.Login());
+    std::string utf8 = FirebirdConnectionString(other.Login());
     const std::size_t charset = utf8.find("CHARSET=NONE");
     ASSERT_NE(charset, std::string::npos) << utf8;
     utf8.replace(charset, 12, "CHARSET=UTF8");
@@ -492,7 +492,7 @@ TEST_F(FirebirdSessionTest, RecordCountIsExactBeforeTheFirstRowAndMatchesTheRows
 
     // Rows committed by another attachment after the open are not part of this reading.
     Connection writer;
-    writer.Open(FireBirdConnectionString(file.Login()));
+    writer.Open(FirebirdConnectionString(file.Login()));
     writer.Execute("INSERT INTO MANY VALUES (9999, 'late')");
 
     std::int64_t read = 0;
@@ -569,7 +569,7 @@ TEST_F(FirebirdSessionTest, ExecuteCommitsEachStatementOutsideATransaction)
 
     // Visible to another attachment: the insert was committed.
     Connection other;
-    other.Open(FireBirdConnectionString(file.Login()));
+    other.Open(FirebirdConnectionString(file.Login()));
     EXPECT_EQ(other.Execute("SELECT COUNT(*) FROM T").Fields(0).Value.AsInteger(), 1);
 }
 
@@ -616,7 +616,7 @@ TEST_F(FirebirdSessionTest, CommandTimeoutEndsAWaitForALockedRow)
 
     Connection waiting;
     waiting.CommandTimeout = 1;
-    waiting.Open(FireBirdConnectionString(file.Login()));
+    waiting.Open(FirebirdConnectionString(file.Login()));
     // Without the time-out this statement would wait until the other transaction ends.
     const std::string error = ErrorOf([&] { waiting.Execute("UPDATE T SET ID = 3"); });
     EXPECT_NE(error.find("update conflicts with concurrent update"), std::string::npos) << error;
@@ -769,7 +769,7 @@ TEST_F(FirebirdSessionTest, ClosingTheConnectionClosesWhatIsStillOpen)
     streaming.Close();
 
     // The open transaction was rolled back, and the file is free for a new attachment.
-    connection.Open(FireBirdConnectionString(file.Login()));
+    connection.Open(FirebirdConnectionString(file.Login()));
     EXPECT_EQ(Read("SELECT * FROM T").RecordCount(), 2);
 }
 
@@ -781,7 +781,7 @@ TEST(FirebirdLifetimeTest, RowSetsAndCommandsMayOutliveTheirConnection)
     std::optional<Command> command;
     {
         auto connection = std::make_unique<Connection>();
-        connection->Open(FireBirdConnectionString(file.Login()));
+        connection->Open(FirebirdConnectionString(file.Login()));
         rows.Open("SELECT ID FROM T", *connection);
         command.emplace(*connection, "INSERT INTO T VALUES (?)");
         connection->BeginTrans();

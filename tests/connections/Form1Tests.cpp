@@ -1,11 +1,11 @@
-#include "DataAccess.h"
-#include "Form1.h"
-#include "ScriptedDialogs.h"
-#include "SettingsStore.h"
-#include "TemporarySettings.h"
-#include "TestDatabases.h"
-#include "WindowTesting.h"
-#include "WindowHelpers.h"
+#include "connections/access/DataAccess.h"
+#include "connections/Form1.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "connections/access/SettingsStore.h"
+#include "tests/support/TemporarySettings.h"
+#include "tests/support/TestDatabases.h"
+#include "tests/support/WindowTesting.h"
+#include "app/shell/WindowHelpers.h"
 
 #include <QFile>
 #include <QGroupBox>
@@ -212,7 +212,7 @@ TEST_F(Form1Test, EveryChangeIsStoredAsTypedAndAClearedFieldStaysClearedNextTime
     EXPECT_EQ(next.Text7->text(), QStringLiteral("SYSDBA"));
 }
 
-TEST_F(Form1Test, FireBirdTestTellsSuccessOrFailureAndRestoresTheArrow)
+TEST_F(Form1Test, FirebirdTestTellsSuccessOrFailureAndRestoresTheArrow)
 {
     test::ScratchFirebirdFile database;
     LoginDetails login = database.Login();
@@ -232,7 +232,7 @@ TEST_F(Form1Test, FireBirdTestTellsSuccessOrFailureAndRestoresTheArrow)
     form.Text1->setText(QString::fromStdString(database.path() + ".missing"));
     boxes = RunTest(form.PushButton3);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first, kFireBirdCouldNotConnect);
+    EXPECT_EQ(boxes[0].first, kFirebirdCouldNotConnect);
 }
 
 namespace {
@@ -264,7 +264,7 @@ private:
 
 }  // namespace
 
-TEST_F(Form1Test, FireBirdTestOnAFirebirdServerTakesTheRightPasswordWhateverItHoldsAndNoOther)
+TEST_F(Form1Test, FirebirdTestOnAFirebirdServerTakesTheRightPasswordWhateverItHoldsAndNoOther)
 {
     test::ScratchFirebirdServerDatabase database;
     Enter(database.Login());
@@ -277,7 +277,7 @@ TEST_F(Form1Test, FireBirdTestOnAFirebirdServerTakesTheRightPasswordWhateverItHo
         form.Text2->setText(wrong);
         boxes = RunTest(form.PushButton3);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].first, kFireBirdCouldNotConnect) << "the server refuses the password \""
+        EXPECT_EQ(boxes[0].first, kFirebirdCouldNotConnect) << "the server refuses the password \""
                                                             << wrong.toStdString() << '"';
         EXPECT_EQ(form.MousePointer(), kPointerDefault);
     }
@@ -331,7 +331,7 @@ TEST_F(Form1Test, BrowsePutsTheChosenFileIntoText1AndCancelChangesNothing)
 
     Click(form.PushButton5);
     EXPECT_EQ(form.Text1->text(), QStringLiteral("/data/new shop.fdb"));
-    EXPECT_EQ(Stored(settings.FilePath(), kFireBirdDatabaseKey), QStringLiteral("/data/new shop.fdb"));
+    EXPECT_EQ(Stored(settings.FilePath(), kFirebirdDatabaseKey), QStringLiteral("/data/new shop.fdb"));
 }
 
 TEST_F(Form1Test, LoadSampleFillsAndStoresTheSampleLoginWhichOpens)
@@ -344,9 +344,9 @@ TEST_F(Form1Test, LoadSampleFillsAndStoresTheSampleLoginWhichOpens)
     EXPECT_EQ(form.Text1->text(), sample);
     EXPECT_EQ(form.Text7->text(), QStringLiteral("SYSDBA"));
     EXPECT_EQ(form.Text2->text(), QStringLiteral("quillfern"));
-    EXPECT_EQ(Stored(settings.FilePath(), kFireBirdDatabaseKey), sample);
-    EXPECT_EQ(Stored(settings.FilePath(), kFireBirdUserKey), QStringLiteral("SYSDBA"));
-    EXPECT_EQ(Stored(settings.FilePath(), kFireBirdPasswordKey), QStringLiteral("quillfern"));
+    EXPECT_EQ(Stored(settings.FilePath(), kFirebirdDatabaseKey), sample);
+    EXPECT_EQ(Stored(settings.FilePath(), kFirebirdUserKey), QStringLiteral("SYSDBA"));
+    EXPECT_EQ(Stored(settings.FilePath(), kFirebirdPasswordKey), QStringLiteral("quillfern"));
     EXPECT_TRUE(dialogs.shown.empty());
 
     // A copy, since the embedded engine lets only one process at a time open a file.
@@ -359,7 +359,7 @@ TEST_F(Form1Test, LoadSampleFillsAndStoresTheSampleLoginWhichOpens)
     EXPECT_EQ(boxes[0].first, kConnectionSuccessful);
 
     Connection connection;
-    connection.Open(FireBirdConnectionString(form.CurrentLogin()));
+    connection.Open(FirebirdConnectionString(form.CurrentLogin()));
     for (const char* table : {"CUSTOMERS", "PRODUCTS", "ORDERS", "ORDER_LINES"}) {
         RecordSet rows;
         rows.Open(std::string("SELECT * FROM ") + table, connection);

@@ -1,7 +1,7 @@
 // Integration tests of the MySQL side of the data-access layer against the test MariaDB server.
-#include "ConnectionString.h"
-#include "DataAccess.h"
-#include "TestDatabases.h"
+#include "connections/access/ConnectionString.h"
+#include "connections/access/DataAccess.h"
+#include "tests/support/TestDatabases.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "SettingsStore.h"
-#include "TemporarySettings.h"
+#include "connections/access/SettingsStore.h"
+#include "tests/support/TemporarySettings.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "Variant.h"
+#include "connections/access/Variant.h"
 
 #include <gtest/gtest.h>
 
@@ -65,4 +65,15 @@ TEST(VariantText, BytesPassThroughUnchanged)
     std::string bytes("\0\xff'\\\"", 5);
     EXPECT_EQ(Variant::Binary(bytes).Bytes(), bytes);
     EXPECT_EQ(Variant::Text("ünï 𝄞").ToText(), "ünï 𝄞");
+}
+
+TEST(ValueOrDefault, OnlyNullTakesTheDefault)
+{
+    EXPECT_EQ(ValueOrDefault(Variant(), Variant::Text("")), Variant::Text(""));
+    EXPECT_EQ(ValueOrDefault(Variant(), Variant::Integer(5)), Variant::Integer(5));
+
+    const Variant empty = ValueOrDefault(Variant::Text(""), Variant::Text("default"));
+    EXPECT_EQ(empty.kind(), Variant::Kind::Text);
+    EXPECT_EQ(empty.Bytes(), "");
+    EXPECT_EQ(ValueOrDefault(Variant::Integer(0), Variant::Text("")), Variant::Integer(0));
 }

@@ -1,4 +1,4 @@
-#include "FirebirdProbe.h"
+#include "tests/support/FirebirdProbe.h"
 
 #include <firebird/Interface.h>
 

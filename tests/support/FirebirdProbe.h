@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestDatabases.h"
+#include "tests/support/TestDatabases.h"
 
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 // exact text, and answers questions, input boxes and file dialogs from scripts. A box
 // that finds no scripted answer fails the test and answers No or cancel.
 
-#include "Dialogs.h"
+#include "app/shell/Dialogs.h"
 
 #include <QString>
 

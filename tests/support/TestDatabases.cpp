@@ -1,6 +1,6 @@
-#include "TestDatabases.h"
+#include "tests/support/TestDatabases.h"
 
-#include "FirebirdProbe.h"
+#include "tests/support/FirebirdProbe.h"
 
 #include <ibase.h>
 #include <mysql.h>

@@ -4,7 +4,7 @@
 // test script started, and an empty Firebird file in a temporary folder. Statements
 // here go through the client libraries directly, apart from the code under test.
 
-#include "ConnectionString.h"
+#include "connections/access/ConnectionString.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "WindowTesting.h"
+#include "tests/support/WindowTesting.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,12 +1,12 @@
 // The statement texts of both directions against the real engines: every CREATE TABLE is
 // accepted, and every literal form stores exactly the value it was made from.
 
-#include "FirebirdProbe.h"
-#include "FirebirdTablePlan.h"
-#include "MySqlTablePlan.h"
-#include "SourceFields.h"
-#include "SqlText.h"
-#include "TestDatabases.h"
+#include "tests/support/FirebirdProbe.h"
+#include "transfer/FirebirdTablePlan.h"
+#include "transfer/MySqlTablePlan.h"
+#include "tests/transfer/SourceFields.h"
+#include "connections/access/SqlText.h"
+#include "tests/support/TestDatabases.h"
 
 #include <gtest/gtest.h>
 

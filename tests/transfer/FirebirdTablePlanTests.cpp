@@ -1,6 +1,6 @@
-#include "FirebirdTablePlan.h"
+#include "transfer/FirebirdTablePlan.h"
 
-#include "SourceFields.h"
+#include "tests/transfer/SourceFields.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,7 @@ TEST(FirebirdTablePlan, MapsEveryTypeName)
     };
     for (const Case& c : cases) {
         FirebirdTablePlan plan("t", std::vector<Field>{c.field});
-        const FirebirdColumn& column = plan.Columns().at(0);
+        const FirebirdTargetColumn& column = plan.Columns().at(0);
         EXPECT_EQ(column.typeText, c.typeText) << "type " << c.field.Type;
         EXPECT_EQ(column.numeric, c.numeric) << "type " << c.field.Type;
         EXPECT_EQ(plan.NumericColumnList(), c.numeric ? "0," : "") << "type " << c.field.Type;
@@ -290,7 +290,7 @@ TEST(FirebirdTablePlan, LargestVarCharsBecomeBlobsUntilTheRecordFits)
         forty.push_back(TextField("c" + std::to_string(i), adVarChar, 500));
     FirebirdTablePlan wide("t", forty);
     int blobs = 0;
-    for (const FirebirdColumn& column : wide.Columns())
+    for (const FirebirdTargetColumn& column : wide.Columns())
         blobs += column.typeText == "BLOB SUB_TYPE TEXT CHARACTER SET UTF8" ? 1 : 0;
     EXPECT_EQ(blobs, 8);
     EXPECT_EQ(wide.Columns()[8].typeText, "VARCHAR(500) CHARACTER SET UTF8");

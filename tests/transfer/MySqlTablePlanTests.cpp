@@ -1,6 +1,6 @@
-#include "MySqlTablePlan.h"
+#include "transfer/MySqlTablePlan.h"
 
-#include "SourceFields.h"
+#include "tests/transfer/SourceFields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataAccess.h"
+#include "connections/access/DataAccess.h"
 
 #include <cstdint>
 #include <string>

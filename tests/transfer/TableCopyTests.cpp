@@ -1,8 +1,8 @@
-#include "DataAccess.h"
-#include "FirebirdTablePlan.h"
-#include "MySqlTablePlan.h"
-#include "TableCopy.h"
-#include "TestDatabases.h"
+#include "connections/access/DataAccess.h"
+#include "transfer/FirebirdTablePlan.h"
+#include "transfer/MySqlTablePlan.h"
+#include "transfer/TableCopy.h"
+#include "tests/support/TestDatabases.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ protected:
     void SetUp() override
     {
         source.Open(MySQLConnectionString(mysql.Login()));
-        target.Open(FireBirdConnectionString(firebird.Login()));
+        target.Open(FirebirdConnectionString(firebird.Login()));
     }
 
     // A MySQL table `numbers` (id, name) of `count` rows, filled through one INSERT ... SELECT.
@@ -94,7 +94,7 @@ class CopyToMySql : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        source.Open(FireBirdConnectionString(firebird.Login()));
+        source.Open(FirebirdConnectionString(firebird.Login()));
         target.Open(MySQLConnectionString(mysql.Login()));
     }
 
@@ -261,7 +261,7 @@ TEST(TableExistence, ComparesExactNamesOnBothEngines)
     Connection my;
     my.Open(MySQLConnectionString(mysql.Login()));
     Connection fb;
-    fb.Open(FireBirdConnectionString(firebird.Login()));
+    fb.Open(FirebirdConnectionString(firebird.Login()));
     EXPECT_TRUE(TableExists(my, "Mixed Case"));
     EXPECT_FALSE(TableExists(my, "mixed case"));
     EXPECT_FALSE(TableExists(my, "it's \\ odd"));

@@ -1,0 +1,134 @@
+#include "catalogue/SendCommandSteps.h"
+
+#include "app/shell/Dialogs.h"
+#include "transfer/FirebirdTablePlan.h"
+#include "catalogue/Form2.h"
+#include "transfer/MySqlTablePlan.h"
+#include "catalogue/TableList.h"
+
+#include <QListWidget>
+#include <QProgressBar>
+
+#include <vector>
+
+namespace bramblecast {
+
+std::optional<QString> OverwrittenEntry(const QListWidget& list, const QString& table)
+{
+    for (int i = 0; i < list.count(); ++i)
+        if (list.item(i)->text() == table)
+            return table;
+    return std::nullopt;
+}
+
+void RemoveEntry(QListWidget& list, const QString& name)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.item(i)->text() == name) {
+            delete list.takeItem(i);
+            return;
+        }
+    }
+}
+
+void AddEntryOnce(QListWidget& list, const QString& name)
+{
+    for (int i = 0; i < list.count(); ++i)
+        if (list.item(i)->text() == name)
+            return;
+    AddTableName(list, name);
+}
+
+bool MakeRoomForTable(ErrorTrap& trap, Dialogs& dialogs, QListWidget& targetList, Connection& target,
+                      QuoteName quoteName, const QString& table)
+{
+    std::optional<QString> overwritten;
+    QuestionAnswer answer{};
+    bool asked = false;
+    if (trap.Test(134, [&] { return (overwritten = OverwrittenEntry(targetList, table)).has_value(); })) {
+        trap.Step(136, [&] {
+            answer = dialogs.AskYesNo(QStringLiteral("Would you like to overwrite %1?").arg(table),
+                                      QStringLiteral("Overwrite?"));
+            asked = true;
+        });
+    }
+    if (trap.Test(140, [&] { return asked && answer == QuestionAnswer::No; }))
+        return false;
+    if (asked && answer == QuestionAnswer::Yes && overwritten) {
+        if (trap.Step(144, [&] { target.Execute("DROP TABLE " + quoteName(overwritten->toStdString())); }))
+            trap.Step(146, [&] { RemoveEntry(targetList, *overwritten); });
+    }
+    return true;
+}
+
+template <class Plan>
+std::optional<Plan> CreateTargetTable(ErrorTrap& trap, const SourceTable& source, Connection& target,
+                                      const std::string& name, std::string& statementText, int createNumber)
+{
+    std::optional<Plan> plan;
+    trap.Step(150, [&] {
+        const RecordSet& rows = source.Rows();
+        std::vector<Field> fields;
+        for (int column = 0; column < rows.FieldCount(); ++column)
+            fields.push_back(rows.Fields(column));
+        plan.emplace(name, fields, source.Widenings());
+        statementText = plan->CreateTableText();
+    });
+    if (plan && !trap.Step(createNumber, [&] { target.Execute(statementText); }))
+        plan.reset();
+    return plan;
+}
+
+template std::optional<FirebirdTablePlan> CreateTargetTable<FirebirdTablePlan>(ErrorTrap&, const SourceTable&,
+                                                                               Connection&, const std::string&,
+                                                                               std::string&, int);
+template std::optional<MySqlTablePlan> CreateTargetTable<MySqlTablePlan>(ErrorTrap&, const SourceTable&,
+                                                                         Connection&, const std::string&,
+                                                                         std::string&, int);
+
+bool ReopenConnection(ErrorTrap& trap, Connection& connection, const std::string& connectionString, int number)
+{
+    connection.Close();
+    return trap.Step(number, [&] { connection.Open(connectionString); });
+}
+
+void ShowCopyNotice(ErrorTrap& trap, Dialogs& dialogs, const std::vector<TableCopyReport>& reports, int number)
+{
+    trap.Step(number, [&] {
+        const std::string notice = CopyNotice(reports);
+        if (!notice.empty())
+            dialogs.ShowMessage(QString::fromStdString(notice));
+    });
+}
+
+void ListTableIfPresent(ErrorTrap& trap, QListWidget& targetList, Connection& target, const QString& table,
+                        bool created, int number)
+{
+    bool exists = created;
+    if (!exists) {
+        try {
+            exists = target.IsOpen() && TableExists(target, table.toStdString());
+        } catch (const DataAccessError&) {
+        }
+    }
+    if (exists)
+        trap.Step(number, [&] { AddEntryOnce(targetList, table); });
+}
+
+CopyEvents WindowCopyEvents(Form2& window, ErrorTrap& trap, std::string& statementText, int insertStatementNumber)
+{
+    CopyEvents events;
+    events.rowStarted = [&window](std::int64_t row, std::int64_t total) {
+        window.YieldPaced();
+        const double done = total > 0 ? static_cast<double>(row + 1) / static_cast<double>(total) * 100.0 : 100.0;
+        window.ProgressBar1->setValue(static_cast<int>(std::min(done, 100.0)));
+    };
+    events.rowRefused = [&trap, &statementText, insertStatementNumber](const std::string& insertText,
+                                                                        const DataAccessError& failure) {
+        statementText = insertText;
+        trap.Step(insertStatementNumber, [&] { throw failure; });
+    };
+    return events;
+}
+
+}  // namespace bramblecast

@@ -1,0 +1,246 @@
+#pragma once
+
+// The data-access layer: connections, row sets and prepared commands over the MySQL
+// client library (libmariadb) and the Firebird client (libfbclient). The connection
+// string chooses the engine. Every failure throws DataAccessError with the engine's
+// own message; no member of this layer ever shows anything to the user.
+
+#include "connections/access/Variant.h"
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bramblecast {
+
+// The type codes a row set reports for a field.
+enum DataTypeEnum : int {
+    adEmpty = 0,
+    adSmallInt = 2,
+    adInteger = 3,
+    adSingle = 4,
+    adDouble = 5,
+    adCurrency = 6,
+    adDate = 7,
+    adBSTR = 8,
+    adIDispatch = 9,
+    adError = 10,
+    adBoolean = 11,
+    adVariant = 12,
+    adIUnknown = 13,
+    adDecimal = 14,
+    adTinyInt = 16,
+    adUnsignedTinyInt = 17,
+    adUnsignedSmallInt = 18,
+    adUnsignedInt = 19,
+    adBigInt = 20,
+    adUnsignedBigInt = 21,
+    adFileTime = 64,
+    adGUID = 72,
+    adBinary = 128,
+    adChar = 129,
+    adWChar = 130,
+    adNumeric = 131,
+    adUserDefined = 132,
+    adDBDate = 133,
+    adDBTime = 134,
+    adDBTimeStamp = 135,
+    adChapter = 136,
+    adPropVariant = 138,
+    adVarNumeric = 139,
+    adVarChar = 200,
+    adLongVarChar = 201,
+    adVarWChar = 202,
+    adLongVarWChar = 203,
+    adVarBinary = 204,
+    adLongVarBinary = 205,
+};
+
+enum CursorLocationEnum : int { adUseServer = 2, adUseClient = 3 };
+enum CursorTypeEnum : int { adOpenForwardOnly = 0, adOpenKeyset = 1, adOpenDynamic = 2, adOpenStatic = 3 };
+enum LockTypeEnum : int { adLockReadOnly = 1, adLockPessimistic = 2, adLockOptimistic = 3 };
+enum SchemaEnum : int { adSchemaTables = 20 };
+
+enum class Engine { None, MySQL, Firebird };
+
+// The one failure type of the layer. The description is the engine's or client
+// library's own message (for Firebird every line of the status vector).
+class DataAccessError : public std::runtime_error {
+public:
+    explicit DataAccessError(const std::string& description, int nativeCode = 0, bool connectionUnusable = false)
+        : std::runtime_error(description), nativeCode_(nativeCode), connectionUnusable_(connectionUnusable) {}
+    std::string Description() const { return what(); }
+    int NativeCode() const { return nativeCode_; }
+    // The failure is not the statement's own but the connection's or the database's
+    // as a whole: the connection was lost or killed, or the database cannot write at
+    // all (disk full, I/O error, read-only). Every later statement on the connection
+    // would fail the same way.
+    bool ConnectionUnusable() const { return connectionUnusable_; }
+
+private:
+    int nativeCode_;
+    bool connectionUnusable_;
+};
+
+// One column of a row set: its layout and the value of the current row.
+struct Field {
+    std::string Name;
+    int Type = adEmpty;
+    // Maximum length in bytes of a character or binary column, as the client
+    // library reports it; storage size of a number or date.
+    std::int64_t DefinedSize = 0;
+    // Declared length in characters of a text column (a utf8mb4 VARCHAR(20) reports
+    // 20 here and 80 as DefinedSize); 0 for other columns.
+    std::int64_t DefinedCharacters = 0;
+    int Precision = 0;
+    int NumericScale = 0;
+    Variant Value;
+};
+
+namespace detail {
+class Session;
+class Cursor;
+class Statement;
+}  // namespace detail
+
+class Connection;
+
+class RecordSet {
+public:
+    RecordSet();
+    ~RecordSet();
+    RecordSet(RecordSet&&) noexcept;
+    RecordSet& operator=(RecordSet&&) noexcept;
+
+    // Opens `source` (a SELECT or a table's SELECT * FROM) on the connection. The
+    // record count is exact before the first row: it is counted and the rows are read
+    // inside one consistent snapshot, and the rows stream from the engine, so a table
+    // larger than memory can be read. The cursor and lock types are accepted for
+    // compatibility; reading is always forward only.
+    void Open(const std::string& source, Connection& connection,
+              int cursorType = adOpenForwardOnly, int lockType = adLockReadOnly);
+
+    bool IsOpen() const;
+    int FieldCount() const;
+    const Field& Fields(int index) const;
+    const Field& Fields(std::string_view name) const;
+    std::int64_t RecordCount() const;
+    // How many MySQL zero dates (0000-00-00) the rows read so far held; each was read
+    // as null.
+    std::int64_t ZeroDatesReadAsNull() const;
+    // End of the rows. Named after the row set property; EOF itself is a C macro.
+    bool Eof() const;
+    void MoveNext();
+    void Close();
+
+private:
+    friend class Connection;
+    explicit RecordSet(std::unique_ptr<detail::Cursor> cursor);
+    void Adopt(std::unique_ptr<detail::Cursor> cursor);
+
+    std::unique_ptr<detail::Cursor> cursor_;
+    bool eof_ = true;
+};
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Accepted before Open. The cursor location does not change how rows are read
+    // (row sets always count exactly and stream); the time-outs are in seconds and
+    // are applied where the client library has an equivalent (0 means no limit).
+    int CursorLocation = adUseServer;
+    int CommandTimeout = 30;
+    int ConnectionTimeout = 15;
+
+    void Open(const std::string& connectionString);
+    bool IsOpen() const;
+    Engine EngineKind() const;
+
+    // Runs one statement at once. Outside BeginTrans it is committed on its own.
+    // A statement that yields rows ("SHOW TABLES;") returns them in an open row set
+    // whose rows are held in memory; any other statement returns a closed row set.
+    RecordSet Execute(const std::string& statement);
+
+    // Runs one statement that yields no rows in the background: MySQL sends it and
+    // returns at once, so the caller can prepare the next statement while the server
+    // works. FinishExecute waits for it and throws what Execute would have thrown.
+    // Only one runs at a time; every other call on the connection first waits for it,
+    // and throws its failure instead of doing its own work, except RollbackTrans and
+    // Close, which drop its result. Firebird runs the statement at once, so there
+    // StartExecute throws the failure itself.
+    void StartExecute(const std::string& statement);
+    void FinishExecute();
+
+    // adSchemaTables: one row per table, view and system table, column "TABLE_NAME"
+    // holding the bare name.
+    RecordSet OpenSchema(int schema);
+
+    // An explicit transaction for the following Execute and Command calls.
+    void BeginTrans();
+    // An explicit read-only transaction in which every statement and row set sees the
+    // database as it was when it began, so that queries about a table and its rows
+    // read afterwards agree. Ended by CommitTrans or RollbackTrans.
+    void BeginSnapshot();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const;
+
+    // Closes open row sets and commands first; closing twice is harmless.
+    void Close();
+
+private:
+    friend class RecordSet;
+    friend class Command;
+    detail::Session& session();
+
+    std::unique_ptr<detail::Session> session_;
+};
+
+// A prepared statement with positional parameters ("?"), executed many times.
+class Command {
+public:
+    Command(Connection& connection, const std::string& statement);
+    ~Command();
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+
+    int ParameterCount() const;
+    // Converts the value to the parameter's type; a value that does not fit throws.
+    void SetParameter(int index, const Variant& value);
+    // Runs the statement with the parameters set; inside BeginTrans when one is open.
+    void Execute();
+
+private:
+    std::unique_ptr<detail::Statement> statement_;
+};
+
+// An explicit transaction on the connection, from construction on. What is not
+// committed when it goes out of scope, an exception leaving it included, is rolled
+// back.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void Commit();
+    // Commits what is done and goes on in a new transaction.
+    void CommitAndContinue();
+
+private:
+    Connection& connection_;
+};
+
+// Creates an empty Firebird database file (dialect 3, no default character set).
+void CreateFirebirdDatabase(const std::string& path, const std::string& user = "SYSDBA",
+                            const std::string& password = "");
+
+}  // namespace bramblecast

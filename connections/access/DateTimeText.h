@@ -1,0 +1,33 @@
+#pragma once
+
+// Dates and times as text: the one writer of their digits and the one reader of the
+// forms the program and the engines write ("2013-11-07", "-838:59:59.5", the two
+// joined by a blank).
+
+#include "connections/access/Variant.h"
+
+#include <string>
+#include <string_view>
+
+namespace bramblecast {
+
+// Whether the parts name a moment other than midnight.
+bool HasTimeOfDay(const DateTimeParts& parts);
+
+// `value` in decimal with at least `width` digits, a minus sign first when negative.
+void AppendPadded(std::string& out, int value, int width);
+
+// yyyy-mm-dd.
+void AppendIsoDate(std::string& out, const DateTimeParts& parts);
+
+// [-]hh:nn:ss, the hours with as many digits as they take, and the fraction of a
+// second cut to `fractionDigits` digits, its trailing zeros dropped, left out when
+// nothing remains: 13:45:10, 838:59:59, 13:45:10.5.
+void AppendClockTime(std::string& out, const DateTimeParts& parts, int fractionDigits = 9);
+
+// Reads "y-m-d", "[-]h:mm[:ss[.f]]" or the two joined by a blank or "T", blanks
+// around them ignored, into `parts`; says which halves were there. False for any
+// other text.
+bool ScanDateTime(std::string_view text, DateTimeParts& parts, bool& hasDate, bool& hasTime);
+
+}  // namespace bramblecast

@@ -1,0 +1,143 @@
+#pragma once
+
+// Firebird messages (the byte buffers rows and parameters travel in): how a column
+// is described to the caller, how a row is decoded into Variants, and how a Variant
+// is converted into a parameter of the statement's own type.
+
+#include "connections/access/FirebirdClient.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bramblecast::detail::firebird {
+
+// Blobs are read and written in segments of at most this many bytes.
+constexpr unsigned kBlobChunk = 32768;
+
+// Firebird keeps times in units of 1/10000 s.
+constexpr int kNanosecondsPerFraction = 100000;
+
+// Messages are byte buffers without alignment guarantees.
+template <typename T>
+T Load(const unsigned char* at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+template <typename T>
+void Store(unsigned char* at, T value)
+{
+    std::memcpy(at, &value, sizeof value);
+}
+
+enum class SlotKind : std::uint8_t {
+    Null,  // the untyped NULL of a select list or of "? IS NULL"
+    Short,
+    Long,
+    Int64,
+    Float,
+    Double,
+    Date,
+    Time,
+    Timestamp,
+    Char,
+    VarChar,
+    Blob,
+    Boolean,
+};
+
+// Where one value lies in a message and how to read or write it.
+struct Slot {
+    SlotKind kind = SlotKind::Null;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+    // Bytes of a CHAR or VARCHAR (without the VARCHAR's length word).
+    unsigned length = 0;
+    // Characters of a CHAR in UTF8 or UNICODE_FSS, whose buffer has room for the
+    // longest characters and is filled up with blanks beyond the value; 0 otherwise.
+    unsigned characters = 0;
+    // Digits after the decimal point of a NUMERIC or DECIMAL.
+    int fractionDigits = 0;
+    // NUMERIC/DECIMAL, read and written as exact decimal text.
+    bool exact = false;
+    // Character set OCTETS: bytes rather than text.
+    bool octets = false;
+    bool textBlob = false;
+    // The character set a text blob is stored in, when its bytes are read as UTF-8
+    // (0: read as stored).
+    unsigned blobCharSet = 0;
+    // A blob whose value also comes inline when it is short: the index of that
+    // VARCHAR slot, which is NULL when the value is too long to come that way.
+    int inlineSlot = -1;
+};
+
+struct MessageLayout {
+    std::vector<Slot> slots;
+    unsigned length = 0;
+};
+
+// The output message of a statement as this layer reads it: text columns stored in a
+// character set other than NONE, OCTETS, UNICODE_FSS or UTF8 come as UTF-8, converted
+// by the engine, so their text reaches the other side as what it says rather than as
+// bytes of a character set nobody there knows.
+Owned<Firebird::IMessageMetadata> OutputMetadata(Firebird::IStatement* statement, ThrowStatus* status);
+
+// The columns of a result: their Field description (type code, sizes, alias) and
+// their places in the row message. A column type this layer cannot read throws.
+MessageLayout DescribeColumns(Firebird::IMessageMetadata* metadata, ThrowStatus* status, std::vector<Field>& fields);
+
+// The parameters of a statement as they are sent: CHAR parameters become VARCHAR ones
+// of the same byte length, so that the engine pads a short value itself (with blanks,
+// or zero bytes for OCTETS) instead of this layer guessing the pad character.
+Owned<Firebird::IMessageMetadata> ParameterMetadata(Firebird::IStatement* statement, ThrowStatus* status);
+MessageLayout DescribeParameters(Firebird::IMessageMetadata* metadata, ThrowStatus* status);
+
+// Reads blobs of one attachment and transaction whole.
+class BlobReader {
+public:
+    void bind(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction)
+    {
+        attachment_ = attachment;
+        transaction_ = transaction;
+    }
+    // Replaces `out` with the blob's bytes, keeping the string's capacity; a text blob
+    // stored in `charSet` (not 0) is read converted to UTF-8.
+    void read(const ISC_QUAD& id, std::string& out, unsigned charSet = 0);
+
+private:
+    Firebird::IAttachment* attachment_ = nullptr;
+    Firebird::ITransaction* transaction_ = nullptr;
+    Status status_;
+    std::unique_ptr<char[]> chunk_;
+};
+
+// Loads every value of one row message into the fields' values, reusing their buffers.
+// Slots beyond the fields are only read through a blob's inlineSlot.
+void DecodeRow(const MessageLayout& layout, const unsigned char* message, std::vector<Field>& fields,
+               BlobReader& blobs);
+
+// Writes a blob in the transaction and returns its id for the parameter message.
+ISC_QUAD WriteBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, std::string_view bytes,
+                   ThrowStatus* status);
+
+// Converts `value` to the parameter's type and writes it into the message. A blob
+// parameter's bytes go to `blobBytes` (written when the statement runs); `scratch`
+// holds the text form of a value bound to a character parameter. A value that the
+// parameter cannot hold exactly throws DataAccessError, in the engine's own words
+// where it has them, and leaves the message unchanged.
+void EncodeParameter(const Slot& slot, const Variant& value, unsigned char* message, std::string& blobBytes,
+                     std::string& scratch);
+
+// Marks every parameter of the message as NULL.
+void ClearParameters(const MessageLayout& layout, unsigned char* message);
+
+// True when the parameter's null indicator is clear.
+bool HasValue(const Slot& slot, const unsigned char* message);
+
+}  // namespace bramblecast::detail::firebird
