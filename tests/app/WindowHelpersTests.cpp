@@ -10,12 +10,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
 
 using namespace bramblecast;
 using bramblecast::test::Texts;
@@ -163,9 +168,39 @@ TEST(MaybeOpenMakerSite, OpensTheSiteOnlyOnSeven)
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://keltwick.example/")));
 }
 
-TEST(IsShortSplashRun, UnattendedPlatformTakesTheShortPause)
+// This test program, run again on `platform` with only the test below, writes what the
+// run-kind helpers answer there: a platform is chosen when the program starts, so each
+// answer needs a program of its own.
+namespace {
+std::string RunKindOn(const QString& platform)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
-    EXPECT_EQ(InteractiveRunFlag(), 0);
-    EXPECT_TRUE(IsShortSplashRun());
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    environment.insert(QStringLiteral("BRAMBLECAST_REPORT_RUN_KIND"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=IsShortSplashRun.FollowsWhetherThePlatformHasAScreen")});
+    if (!child.waitForFinished(60000))
+        return "did not finish";
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    static const QRegularExpression report(QStringLiteral("run kind: (.*)\n"));
+    const QRegularExpressionMatch match = report.match(output);
+    return match.hasMatch() ? match.captured(1).toStdString()
+                            : "no report; exit code " + std::to_string(child.exitCode()) + "\n"
+                                  + QString::fromUtf8(child.readAllStandardError()).toStdString();
+}
+}  // namespace
+
+TEST(IsShortSplashRun, FollowsWhetherThePlatformHasAScreen)
+{
+    if (qEnvironmentVariableIsSet("BRAMBLECAST_REPORT_RUN_KIND")) {
+        std::printf("run kind: interactive %d, short splash %d\n", InteractiveRunFlag(), int(IsShortSplashRun()));
+        std::fflush(stdout);
+        return;
+    }
+    EXPECT_EQ(RunKindOn(QStringLiteral("offscreen")), "interactive 0, short splash 1");
+    EXPECT_EQ(RunKindOn(QStringLiteral("minimal")), "interactive 0, short splash 1");
+    // A remote screen on a port the system picks: a person may be watching it.
+    EXPECT_EQ(RunKindOn(QStringLiteral("vnc:port=0")), "interactive 1, short splash 0");
 }

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
 
 using namespace bramblecast;
@@ -47,6 +48,14 @@ const DesignedControl kControls[] = {
 };
 
 int SelectedCount(const QListWidget& list) { return int(list.selectedItems().size()); }
+
+std::string SelectedTexts(const QListWidget& list)
+{
+    QStringList texts;
+    for (const QListWidgetItem* item : list.selectedItems())
+        texts << item->text();
+    return texts.join(QLatin1Char(' ')).toStdString();
+}
 
 }  // namespace
 
@@ -147,9 +156,31 @@ TEST_F(Form2Test, SelectAllOnOneListLeavesTheOtherAndGivesACurrentItem)
 
 TEST_F(Form2Test, SelectAllOnAnEmptyListDoesNothing)
 {
-    Click("PushButton10");
-    Click("PushButton11");
-    EXPECT_EQ(form.List1->currentRow(), -1);
+    // Each list empty in turn while the other holds a selection and a current item that
+    // neither of the empty list's buttons may touch.
+    struct Side {
+        QListWidget* empty;
+        QListWidget* other;
+        const char* selectAll;
+        const char* deselectAll;
+    };
+    for (const Side& side : {Side{form.List1, form.List2, "PushButton10", "PushButton11"},
+                             Side{form.List2, form.List1, "PushButton8", "PushButton9"}}) {
+        SCOPED_TRACE(side.selectAll);
+        side.empty->clear();
+        side.other->clear();
+        side.other->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        side.other->item(1)->setSelected(true);
+        side.other->setCurrentRow(2, QItemSelectionModel::NoUpdate);
+
+        Click(side.selectAll);
+        Click(side.deselectAll);
+        Click(side.selectAll);
+
+        EXPECT_EQ(side.empty->currentRow(), -1);
+        EXPECT_EQ(SelectedTexts(*side.other), "b");
+        EXPECT_EQ(side.other->currentRow(), 2);
+    }
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
