@@ -2,6 +2,7 @@
 
 #include "connections/access/ConnectionString.h"
 #include "connections/access/DataAccess.h"
+#include "tests/support/Failures.h"
 #include "tests/support/FirebirdProbe.h"
 #include "tests/support/TestDatabases.h"
 
@@ -21,6 +22,9 @@
 
 namespace bramblecast {
 namespace {
+
+using test::ErrorOf;
+using test::FailureOf;
 
 class FirebirdSessionTest : public ::testing::Test {
 protected:
@@ -50,17 +54,6 @@ protected:
         insert.SetParameter(0, value);
         insert.Execute();
         return ValueOf("SELECT V FROM " + table);
-    }
-
-    std::string ErrorOf(const std::function<void()>& action)
-    {
-        try {
-            action();
-        } catch (const DataAccessError& error) {
-            return error.Description();
-        }
-        ADD_FAILURE() << "no DataAccessError was thrown";
-        return {};
     }
 
     test::ScratchFirebirdFile file;
@@ -104,28 +97,19 @@ TEST(FirebirdOpenTest, MissingOrUnusableFilesFailWithEveryLineOfTheEnginesMessag
     login.fireBirdUser = "SYSDBA";
 
     login.fireBirdDatabase = folder.path().toStdString() + "/missing.fdb";
-    try {
-        Connection connection;
-        connection.Open(FirebirdConnectionString(login));
-        FAIL() << "a missing file opened";
-    } catch (const DataAccessError& error) {
-        const std::string text = error.Description();
-        EXPECT_NE(text.find("I/O error during \"open\" operation for file"), std::string::npos) << text;
-        EXPECT_NE(text.find("missing.fdb"), std::string::npos) << text;
-        EXPECT_NE(text.find("\n-"), std::string::npos) << "only one line of the status: " << text;
-        EXPECT_NE(error.NativeCode(), 0);
-    }
+    const auto missing = FailureOf([&] { Connection().Open(FirebirdConnectionString(login)); });
+    ASSERT_TRUE(missing) << "a missing file opened";
+    const std::string text = missing->Description();
+    EXPECT_NE(text.find("I/O error during \"open\" operation for file"), std::string::npos) << text;
+    EXPECT_NE(text.find("missing.fdb"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n-"), std::string::npos) << "only one line of the status: " << text;
+    EXPECT_NE(missing->NativeCode(), 0);
 
     const std::string notADatabase = folder.path().toStdString() + "/notes.txt";
     std::ofstream(notADatabase) << std::string(20000, 'x');
     login.fireBirdDatabase = notADatabase;
-    try {
-        Connection connection;
-        connection.Open(FirebirdConnectionString(login));
-        FAIL() << "a text file opened as a database";
-    } catch (const DataAccessError& error) {
-        EXPECT_NE(error.Description().find("not a valid database"), std::string::npos) << error.Description();
-    }
+    const std::string notValid = ErrorOf([&] { Connection().Open(FirebirdConnectionString(login)); });
+    EXPECT_NE(notValid.find("not a valid database"), std::string::npos) << notValid;
 }
 
 TEST(FirebirdOpenTest, CreatedDatabaseIsDialectThreeWithLargePagesAndNoCharacterSet)
@@ -147,14 +131,7 @@ TEST(FirebirdOpenTest, CreatedDatabaseIsDialectThreeWithLargePagesAndNoCharacter
     EXPECT_EQ(database.Fields(2).Value.ToText(), "NONE");
     connection.Close();
 
-    const std::string refused = [&] {
-        try {
-            CreateFirebirdDatabase(login.fireBirdDatabase);
-        } catch (const DataAccessError& error) {
-            return error.Description();
-        }
-        return std::string("created over an existing file");
-    }();
+    const std::string refused = ErrorOf([&] { CreateFirebirdDatabase(login.fireBirdDatabase); });
     EXPECT_NE(refused.find("I/O error during \"open O_CREAT\""), std::string::npos) << refused;
 }
 
@@ -170,15 +147,9 @@ TEST(FirebirdOpenTest, FileHeldByAnotherProcessIsRefusedWithTheEnginesMessage)
         output += holder.readAll();
     ASSERT_TRUE(output.contains("attached")) << "isql-fb did not attach: " << output.toStdString();
 
-    try {
-        Connection connection;
-        connection.Open(FirebirdConnectionString(file.Login()));
-        ADD_FAILURE() << "a file held by another process opened";
-    } catch (const DataAccessError& error) {
-        EXPECT_NE(error.Description().find("Database already opened with engine instance, incompatible with current"),
-                  std::string::npos)
-            << error.Description();
-    }
+    const std::string held = ErrorOf([&] { Connection().Open(FirebirdConnectionString(file.Login())); });
+    EXPECT_NE(held.find("Database already opened with engine instance, incompatible with current"), std::string::npos)
+        << held;
     holder.write("QUIT;\n");
     holder.closeWriteChannel();
     holder.waitForFinished(20000);
@@ -798,6 +769,9 @@ TEST(FirebirdLifetimeTest, RowSetsAndCommandsMayOutliveTheirConnection)
 namespace bramblecast {
 namespace {
 
+using test::ErrorOf;
+using test::FailureOf;
+
 TEST_F(FirebirdSessionTest, ASnapshotShowsQueriesAndRowSetsTheDatabaseAsItWasWhenItBegan)
 {
     connection.Execute("CREATE TABLE SEEN (ID INTEGER)");
@@ -830,22 +804,16 @@ TEST_F(FirebirdSessionTest, AShutDownAttachmentSaysTheConnectionIsGone)
     EXPECT_EQ(ValueOf("SELECT 1 FROM RDB$DATABASE").ToText(), "1");
     test::FirebirdProbe(file.path())
         .Execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0");
-    try {
-        connection.Execute("SELECT 1 FROM RDB$DATABASE");
-        FAIL() << "a statement ran on a shut-down attachment";
-    } catch (const DataAccessError& failure) {
-        EXPECT_TRUE(failure.ConnectionUnusable()) << failure.Description();
-    }
+    const auto failure = FailureOf([&] { connection.Execute("SELECT 1 FROM RDB$DATABASE"); });
+    ASSERT_TRUE(failure) << "a statement ran on a shut-down attachment";
+    EXPECT_TRUE(failure->ConnectionUnusable()) << failure->Description();
 }
 
 TEST_F(FirebirdSessionTest, AStatementsOwnFailureLeavesTheConnectionUsable)
 {
-    try {
-        connection.Execute("SELECT * FROM NO_SUCH_TABLE");
-        FAIL();
-    } catch (const DataAccessError& failure) {
-        EXPECT_FALSE(failure.ConnectionUnusable());
-    }
+    const auto failure = FailureOf([&] { connection.Execute("SELECT * FROM NO_SUCH_TABLE"); });
+    ASSERT_TRUE(failure);
+    EXPECT_FALSE(failure->ConnectionUnusable());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Integration tests of the MySQL side of the data-access layer against the test MariaDB server.
 #include "connections/access/ConnectionString.h"
 #include "connections/access/DataAccess.h"
+#include "tests/support/Failures.h"
 #include "tests/support/TestDatabases.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <vector>
 
 using namespace bramblecast;
+using bramblecast::test::ErrorOf;
+using bramblecast::test::FailureOf;
 
 namespace {
 
@@ -39,16 +42,6 @@ protected:
     test::ScratchMySqlDatabase db;
     Connection connection;
 };
-
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const DataAccessError& error) {
-        return error.Description();
-    }
-    return "(no error)";
-}
 
 struct ExpectedLayout {
     const char* name;
@@ -154,9 +147,14 @@ TEST(MySqlOpen, PasswordWithConnectionStringSyntaxCharactersLogsIn)
     login.myUser = user;
     login.myPassword = password;
     Connection connection;
-    std::string failure = ErrorOf([&] { connection.Open(MySQLConnectionString(login)); });
+    std::string failure;
+    try {
+        connection.Open(MySQLConnectionString(login));
+    } catch (const DataAccessError& error) {
+        failure = error.Description();
+    }
     db.Execute("DROP USER '" + user + "'@'%'");
-    EXPECT_EQ(failure, "(no error)");
+    EXPECT_EQ(failure, "") << "the password was refused";
     EXPECT_TRUE(connection.IsOpen());
     EXPECT_EQ(connection.EngineKind(), Engine::MySQL);
 }
@@ -643,30 +641,23 @@ TEST_F(MySqlTest, ALostConnectionDuringAReadThrowsTheConnectionsMessageAndSaysTh
                                .at(0)
                                .value();
     db.Execute("KILL CONNECTION " + id);
-    try {
+    const auto reading = FailureOf([&] {
         for (; !rows.Eof(); rows.MoveNext()) {
         }
-        FAIL() << "all rows arrived from a killed connection";
-    } catch (const DataAccessError& failure) {
-        EXPECT_EQ(failure.Description(), "Lost connection to server during query");
-        EXPECT_TRUE(failure.ConnectionUnusable());
-    }
-    try {
-        connection.Execute("SELECT 1");
-        FAIL() << "a statement ran on a killed connection";
-    } catch (const DataAccessError& failure) {
-        EXPECT_TRUE(failure.ConnectionUnusable()) << failure.Description();
-    }
+    });
+    ASSERT_TRUE(reading) << "all rows arrived from a killed connection";
+    EXPECT_EQ(reading->Description(), "Lost connection to server during query");
+    EXPECT_TRUE(reading->ConnectionUnusable());
+    const auto next = FailureOf([&] { connection.Execute("SELECT 1"); });
+    ASSERT_TRUE(next) << "a statement ran on a killed connection";
+    EXPECT_TRUE(next->ConnectionUnusable()) << next->Description();
 }
 
 TEST_F(MySqlTest, AStatementsOwnFailureLeavesTheConnectionUsable)
 {
-    try {
-        connection.Execute("SELECT * FROM no_such_table");
-        FAIL();
-    } catch (const DataAccessError& failure) {
-        EXPECT_FALSE(failure.ConnectionUnusable());
-    }
+    const auto failure = FailureOf([&] { connection.Execute("SELECT * FROM no_such_table"); });
+    ASSERT_TRUE(failure);
+    EXPECT_FALSE(failure->ConnectionUnusable());
 }
 
 }  // namespace
