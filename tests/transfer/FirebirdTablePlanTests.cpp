@@ -16,20 +16,11 @@ namespace {
 using test::SourceField;
 using test::Stamp;
 using test::TextField;
-
-std::string InsertText(const FirebirdTablePlan& plan, const std::vector<Variant>& row)
-{
-    std::string text;
-    plan.AppendInsertText(text, row);
-    return text;
-}
+using test::InsertText;
 
 std::string ValueText(const Field& field, const Variant& value)
 {
-    FirebirdTablePlan plan("t", std::vector<Field>{field});
-    std::string text;
-    plan.AppendValue(text, 0, value);
-    return text;
+    return test::ValueText<FirebirdTablePlan>(field, value);
 }
 
 TEST(FirebirdTablePlan, MapsEveryTypeName)

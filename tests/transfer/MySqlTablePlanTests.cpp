@@ -15,20 +15,11 @@ namespace {
 
 using test::SourceField;
 using test::Stamp;
-
-std::string InsertText(const MySqlTablePlan& plan, const std::vector<Variant>& row)
-{
-    std::string text;
-    plan.AppendInsertText(text, row);
-    return text;
-}
+using test::InsertText;
 
 std::string ValueText(const Field& field, const Variant& value)
 {
-    MySqlTablePlan plan("t", std::vector<Field>{field});
-    std::string text;
-    plan.AppendValue(text, 0, value);
-    return text;
+    return test::ValueText<MySqlTablePlan>(field, value);
 }
 
 TEST(MySqlTablePlan, MapsEveryTypeName)

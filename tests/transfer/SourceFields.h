@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace bramblecast::test {
 
@@ -30,15 +31,26 @@ inline Field TextField(std::string name, int type, std::int64_t characters)
 
 inline Variant Stamp(int year, int month, int day, int hour, int minute, int second, int nanosecond = 0)
 {
-    DateTimeParts parts;
-    parts.year = year;
-    parts.month = month;
-    parts.day = day;
-    parts.hour = hour;
-    parts.minute = minute;
-    parts.second = second;
-    parts.nanosecond = nanosecond;
-    return Variant::DateTime(parts);
+    return Variant::DateTime(DateTimeParts{year, month, day, hour, minute, second, nanosecond});
+}
+
+// The INSERT statement a table plan writes for one row.
+template <class Plan>
+std::string InsertText(const Plan& plan, const std::vector<Variant>& row)
+{
+    std::string text;
+    plan.AppendInsertText(text, row);
+    return text;
+}
+
+// One value as a plan of a one-column table `t` writes it.
+template <class Plan>
+std::string ValueText(const Field& field, const Variant& value)
+{
+    Plan plan("t", std::vector<Field>{field});
+    std::string text;
+    plan.AppendValue(text, 0, value);
+    return text;
 }
 
 }  // namespace bramblecast::test
