@@ -127,6 +127,22 @@ const MySqlServer& TestMySqlServer()
     return server;
 }
 
+void CreateNumberedTable(ScratchMySqlDatabase& mysql, const std::string& table, int rows, const std::string& idType)
+{
+    mysql.Execute("CREATE TABLE `" + table + "` (id " + idType + ", name VARCHAR(40))");
+    if (rows > 0)
+        mysql.Execute("INSERT INTO `" + table + "` SELECT seq, CONCAT('row ', seq) FROM seq_1_to_"
+                      + std::to_string(rows));
+}
+
+void CreateNumberedTable(ScratchFirebirdFile& firebird, const std::string& table, int rows)
+{
+    firebird.Execute("CREATE TABLE \"" + table + "\" (\"id\" INTEGER, \"name\" VARCHAR(40))");
+    if (rows > 0)
+        firebird.Execute("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= " + std::to_string(rows)
+                         + ") DO BEGIN INSERT INTO \"" + table + "\" VALUES (:i, 'row ' || :i); i = i + 1; END END");
+}
+
 std::string UniqueName(const std::string& prefix)
 {
     static std::atomic<int> counter{0};

@@ -126,6 +126,12 @@ private:
 LoginDetails Logins(const ScratchMySqlDatabase& mysql, const ScratchFirebirdFile& firebird);
 LoginDetails Logins(const ScratchMySqlDatabase& mysql, const ScratchFirebirdServerDatabase& firebird);
 
+// A table (id, name) with the ids 1 to `rows`, each name "row <id>", filled in one
+// statement on the server's side; the MySQL id column of `idType`.
+void CreateNumberedTable(ScratchMySqlDatabase& mysql, const std::string& table, int rows,
+                         const std::string& idType = "INT");
+void CreateNumberedTable(ScratchFirebirdFile& firebird, const std::string& table, int rows);
+
 // A name no other test run uses at the same time.
 std::string UniqueName(const std::string& prefix);
 

@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace bramblecast;
@@ -58,27 +59,60 @@ std::int64_t Count(Connection& connection, const std::string& query)
 
 }  // namespace
 
-// A copy from MySQL to Firebird over open connections.
-class CopyToFirebird : public ::testing::Test {
+// A copy into a table of `Plan`'s engine from the other engine, over open connections.
+template <class Plan>
+class TableCopyTest : public ::testing::Test {
 protected:
+    static constexpr bool kToFirebird = std::is_same_v<Plan, FirebirdTablePlan>;
+
     void SetUp() override
     {
-        source.Open(MySQLConnectionString(mysql.Login()));
-        target.Open(FirebirdConnectionString(firebird.Login()));
+        source.Open(kToFirebird ? MySQLConnectionString(mysql.Login()) : FirebirdConnectionString(firebird.Login()));
+        target.Open(kToFirebird ? FirebirdConnectionString(firebird.Login()) : MySQLConnectionString(mysql.Login()));
     }
 
-    // A MySQL table `numbers` (id, name) of `count` rows, filled through one INSERT ... SELECT.
-    void FillNumbers(int count)
+    // A source table (id, name) with the ids 1 to `rows`, each name "row <id>".
+    void FillSource(const std::string& table, int rows)
     {
-        mysql.Execute("CREATE TABLE `numbers` (id BIGINT UNSIGNED, name VARCHAR(40))");
-        mysql.Execute("INSERT INTO `numbers` SELECT seq, CONCAT('row ', seq) FROM seq_1_to_" + std::to_string(count));
+        kToFirebird ? CreateNumberedTable(mysql, table, rows) : CreateNumberedTable(firebird, table, rows);
     }
 
-    // Opens the rows of `query` and plans the Firebird table `table` for them.
-    FirebirdTablePlan PlanFor(const std::string& query, const std::string& table)
+    // A name as the source's statements write it, and as the target's do.
+    static std::string InSource(const std::string& name) { return kToFirebird ? "`" + name + "`" : "\"" + name + "\""; }
+    static std::string InTarget(const std::string& name) { return kToFirebird ? "\"" + name + "\"" : "`" + name + "`"; }
+
+    // Opens the rows of `query` and plans the target table `table` for them.
+    Plan PlanFor(const std::string& query, const std::string& table)
     {
         rows.Open(query, source);
-        return FirebirdTablePlan(table, FieldsOf(rows));
+        return Plan(table, FieldsOf(rows));
+    }
+
+    CopyTotals Copy(const Plan& plan)
+    {
+        if constexpr (kToFirebird)
+            return CopyRowsToFirebird(rows, target, plan, recorded.Events());
+        else
+            return CopyRowsToMySql(rows, target, plan, recorded.Events());
+    }
+
+    // A copy stopped from outside (the window closed) past its first commit.
+    void ExpectACopyCutShortToLeaveOnlyTheCommittedWholeRows()
+    {
+        FillSource("numbers", static_cast<int>(kRowsPerCommit) + 1500);
+        const Plan plan = PlanFor("SELECT * FROM " + InSource("numbers"), "numbers");
+        target.Execute(plan.CreateTableText());
+
+        recorded.stopAtRow = kRowsPerCommit + 1200;
+        EXPECT_THROW(Copy(plan), std::runtime_error);
+        // Counted on the copy's own connection, which would still see rows it had not
+        // committed: the copy itself must have undone them.
+        EXPECT_FALSE(target.InTransaction());
+        const std::string table = InTarget("numbers");
+        EXPECT_EQ(Count(target, "SELECT COUNT(*) FROM " + table), kRowsPerCommit);
+        EXPECT_EQ(Count(target, "SELECT COUNT(*) FROM " + table + " WHERE " + InTarget("name") + " IS NULL OR "
+                                    + InTarget("id") + " IS NULL"),
+                  0);
     }
 
     ScratchMySqlDatabase mysql;
@@ -89,43 +123,31 @@ protected:
     RecordedEvents recorded;
 };
 
-// A copy from Firebird to MySQL over open connections.
-class CopyToMySql : public ::testing::Test {
+class CopyToFirebird : public TableCopyTest<FirebirdTablePlan> {
 protected:
-    void SetUp() override
-    {
-        source.Open(FirebirdConnectionString(firebird.Login()));
-        target.Open(MySQLConnectionString(mysql.Login()));
-    }
-
-    // A Firebird table "words" (id, word) with the ids 1 to `count`, each word "word <id>".
-    void FillWords(int count)
-    {
-        firebird.Execute("CREATE TABLE \"words\" (\"id\" INTEGER, \"word\" VARCHAR(20))");
-        firebird.Execute("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= " + std::to_string(count)
-                         + ") DO BEGIN INSERT INTO \"words\" VALUES (:i, 'word ' || :i); i = i + 1; END END");
-    }
-
-    // A word of bytes that are not UTF-8, which a MySQL text column refuses in strict mode.
-    void SpoilWord(int id)
-    {
-        firebird.Execute("UPDATE \"words\" SET \"word\" = 'bad ' || x'FF' WHERE \"id\" = " + std::to_string(id));
-    }
-
-    // Opens the rows of `query` and plans the MySQL table `table` for them.
-    MySqlTablePlan PlanFor(const std::string& query, const std::string& table)
-    {
-        rows.Open(query, source);
-        return MySqlTablePlan(table, FieldsOf(rows));
-    }
-
-    ScratchFirebirdFile firebird;
-    ScratchMySqlDatabase mysql;
-    Connection source;
-    Connection target;
-    RecordSet rows;
-    RecordedEvents recorded;
+    // A MySQL table `numbers` (id, name) of `count` rows, its id as wide as MySQL's widest.
+    void FillNumbers(int count) { CreateNumberedTable(mysql, "numbers", count, "BIGINT UNSIGNED"); }
 };
+
+class CopyToMySql : public TableCopyTest<MySqlTablePlan> {
+protected:
+    // Gives row `id` of the source table "words" a name of bytes that are not UTF-8,
+    // which a MySQL text column refuses in strict mode.
+    void SpoilRow(int id)
+    {
+        firebird.Execute("UPDATE \"words\" SET \"name\" = 'bad ' || x'FF' WHERE \"id\" = " + std::to_string(id));
+    }
+};
+
+TEST_F(CopyToFirebird, ACopyCutShortLeavesOnlyTheCommittedWholeRows)
+{
+    ExpectACopyCutShortToLeaveOnlyTheCommittedWholeRows();
+}
+
+TEST_F(CopyToMySql, ACopyCutShortLeavesOnlyTheCommittedWholeRows)
+{
+    ExpectACopyCutShortToLeaveOnlyTheCommittedWholeRows();
+}
 
 TEST_F(CopyToFirebird, OneRefusedRowInTheMiddleIsReportedWithItsOwnTextAndAllOthersLand)
 {
@@ -149,23 +171,10 @@ TEST_F(CopyToFirebird, OneRefusedRowInTheMiddleIsReportedWithItsOwnTextAndAllOth
     EXPECT_FALSE(target.InTransaction()) << "the copy ends with everything committed";
 }
 
-TEST_F(CopyToFirebird, ACopyCutShortLeavesOnlyTheCommittedWholeRows)
-{
-    FillNumbers(static_cast<int>(kRowsPerCommit) + 500);
-    FirebirdTablePlan plan = PlanFor("SELECT * FROM `numbers`", "numbers");
-    target.Execute(plan.CreateTableText());
-
-    recorded.stopAtRow = kRowsPerCommit + 100;
-    EXPECT_THROW(CopyRowsToFirebird(rows, target, plan, recorded.Events()), std::runtime_error);
-    EXPECT_FALSE(target.InTransaction());
-    EXPECT_EQ(Count(target, "SELECT COUNT(*) FROM \"numbers\""), kRowsPerCommit);
-    EXPECT_EQ(Count(target, "SELECT COUNT(*) FROM \"numbers\" WHERE \"name\" IS NULL OR \"id\" IS NULL"), 0);
-}
-
 TEST_F(CopyToMySql, OneRefusedRowInAGroupIsReportedWithItsOwnTextAndAllOthersLand)
 {
-    FillWords(2500);
-    SpoilWord(1500);
+    CreateNumberedTable(firebird, "words", 2500);
+    SpoilRow(1500);
     MySqlTablePlan plan = PlanFor("SELECT * FROM \"words\" ORDER BY \"id\"", "words");
     target.Execute(plan.CreateTableText());
 
@@ -180,7 +189,7 @@ TEST_F(CopyToMySql, OneRefusedRowInAGroupIsReportedWithItsOwnTextAndAllOthersLan
     EXPECT_EQ(counted[0][0], "2499");
     EXPECT_EQ(counted[0][1], "2499") << "no row arrived twice";
     EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM words WHERE id = 1500")[0][0], "0");
-    EXPECT_EQ(mysql.Query("SELECT word FROM words WHERE id = 1501")[0][0], "word 1501");
+    EXPECT_EQ(mysql.Query("SELECT name FROM words WHERE id = 1501")[0][0], "row 1501");
 }
 
 TEST_F(CopyToMySql, RefusedRowsAtTheEdgesOfGroupsAreTheOnlyOnesMissing)
@@ -188,10 +197,10 @@ TEST_F(CopyToMySql, RefusedRowsAtTheEdgesOfGroupsAreTheOnlyOnesMissing)
     // While the server works on one group the next is built; a refusal in either, at
     // their first or last row, must cost exactly the refused rows.
     const int rowCount = 2 * kRowsPerGroup + 100;
-    FillWords(rowCount);
+    CreateNumberedTable(firebird, "words", rowCount);
     const std::vector<int> refused = {1, kRowsPerGroup, kRowsPerGroup + 1, 2 * kRowsPerGroup, rowCount};
     for (int id : refused)
-        SpoilWord(id);
+        SpoilRow(id);
     MySqlTablePlan plan = PlanFor("SELECT * FROM \"words\" ORDER BY \"id\"", "words");
     target.Execute(plan.CreateTableText());
 
@@ -203,7 +212,7 @@ TEST_F(CopyToMySql, RefusedRowsAtTheEdgesOfGroupsAreTheOnlyOnesMissing)
     for (std::size_t i = 0; i < refused.size(); ++i)
         EXPECT_EQ(recorded.refusals[i].insertText,
                   "INSERT INTO `words` VALUES('" + std::to_string(refused[i]) + "', 'bad \xFF')");
-    auto counted = mysql.Query("SELECT COUNT(*), COUNT(DISTINCT id), SUM(word LIKE 'word %') FROM words");
+    auto counted = mysql.Query("SELECT COUNT(*), COUNT(DISTINCT id), SUM(name LIKE 'row %') FROM words");
     const std::string landed = std::to_string(rowCount - static_cast<int>(refused.size()));
     EXPECT_EQ(counted[0][0], landed);
     EXPECT_EQ(counted[0][1], landed) << "no row arrived twice";
@@ -213,10 +222,10 @@ TEST_F(CopyToMySql, RefusedRowsAtTheEdgesOfGroupsAreTheOnlyOnesMissing)
 
 TEST_F(CopyToMySql, ATableThatCannotRollBackGetsOneStatementPerRowSoNoRowArrivesTwice)
 {
-    FillWords(300);
-    SpoilWord(150);
+    CreateNumberedTable(firebird, "words", 300);
+    SpoilRow(150);
     MySqlTablePlan plan = PlanFor("SELECT * FROM \"words\"", "words");
-    mysql.Execute("CREATE TABLE words (id INT, word TEXT) ENGINE=MyISAM");
+    mysql.Execute("CREATE TABLE words (id INT, name TEXT) ENGINE=MyISAM");
 
     CopyRowsToMySql(rows, target, plan, recorded.Events());
 
@@ -224,18 +233,6 @@ TEST_F(CopyToMySql, ATableThatCannotRollBackGetsOneStatementPerRowSoNoRowArrives
     auto counted = mysql.Query("SELECT COUNT(*), COUNT(DISTINCT id) FROM words");
     EXPECT_EQ(counted[0][0], "299");
     EXPECT_EQ(counted[0][1], "299");
-}
-
-TEST_F(CopyToMySql, ACopyCutShortLeavesOnlyTheCommittedWholeRows)
-{
-    FillWords(static_cast<int>(kRowsPerCommit) + 1500);
-    MySqlTablePlan plan = PlanFor("SELECT * FROM \"words\"", "words");
-    target.Execute(plan.CreateTableText());
-
-    recorded.stopAtRow = kRowsPerCommit + 1200;
-    EXPECT_THROW(CopyRowsToMySql(rows, target, plan, recorded.Events()), std::runtime_error);
-    target.Close();
-    EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM words")[0][0], std::to_string(kRowsPerCommit));
 }
 
 TEST_F(CopyToMySql, BackslashesArriveAsTheyLeftWhateverTheServersSqlMode)
