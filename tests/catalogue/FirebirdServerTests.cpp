@@ -32,34 +32,16 @@ protected:
 TEST_F(ThroughFirebirdServer, EveryMySqlValueArrivesInTheServerDatabaseAndComesBackUnchanged)
 {
     CreateMySqlCorpus(mysql, "EveryType");
-    mysql.Execute("CREATE TABLE original LIKE EveryType");
-    mysql.Execute("INSERT INTO original SELECT * FROM EveryType");
+    KeepOriginalOfMySqlCorpus(mysql, "EveryType");
     ListBothDatabases();
     Select(*form.List1, {"EveryType"});
 
     ClickSendToFirebird();
 
     EXPECT_EQ(Texts(*form.List2), QStringList{"EveryType"}) << BoxesShown();
-    const std::vector<CorpusColumn> corpus = MySqlCorpus();
-    std::vector<std::string> expectedColumns{"id INTEGER"};
-    for (const CorpusColumn& column : corpus)
-        expectedColumns.push_back(column.name + " " + column.firebirdType);
     {
         FirebirdProbe probe = Probe();
-        EXPECT_EQ(FirebirdColumns(probe, "EveryType"), expectedColumns);
-        const Rows rows = probe.Query("SELECT * FROM \"EveryType\" ORDER BY \"id\"");
-        ASSERT_EQ(rows.size(), std::size_t{kCorpusRows}) << BoxesShown();
-        for (int row = 1; row <= kCorpusRows; ++row) {
-            const auto& values = rows[row - 1];
-            ASSERT_EQ(values.size(), corpus.size() + 1);
-            EXPECT_EQ(values[0], std::to_string(row));
-            for (std::size_t c = 0; c < corpus.size(); ++c) {
-                const std::optional<std::string> expected = InFirebird(corpus[c], row);
-                EXPECT_TRUE(values[c + 1] == expected) << "row " << row << ", column " << corpus[c].name
-                                                       << ": stored " << Shown(values[c + 1]) << ", expected "
-                                                       << Shown(expected);
-            }
-        }
+        ExpectMySqlCorpusInFirebird(probe, "EveryType");
     }
 
     Select(*form.List2, {"EveryType"});
@@ -67,20 +49,7 @@ TEST_F(ThroughFirebirdServer, EveryMySqlValueArrivesInTheServerDatabaseAndComesB
     ClickSendToMySql();
 
     EXPECT_EQ(Questions(), std::vector<QString>{"Would you like to overwrite EveryType?"});
-    std::vector<std::string> returnedColumns{"id int(11)"};
-    for (const CorpusColumn& column : corpus)
-        returnedColumns.push_back(column.name + " " + column.returnedType);
-    EXPECT_EQ(MySqlColumns(mysql, "EveryType"), returnedColumns);
-    EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM EveryType"), (Rows{{std::to_string(kCorpusRows)}})) << BoxesShown();
-    for (const CorpusColumn& column : corpus) {
-        SCOPED_TRACE(column.name);
-        const std::string name = "`" + column.name + "`";
-        const Rows differing = mysql.Query("SELECT o.id, CAST(o." + name + " AS CHAR), CAST(b." + name
-                                           + " AS CHAR) FROM original o JOIN EveryType b ON b.id = o.id WHERE NOT ("
-                                           + SameValueCondition(column) + ") ORDER BY o.id");
-        for (const auto& row : differing)
-            ADD_FAILURE() << "row " << *row[0] << ": sent " << Shown(row[1]) << ", came back " << Shown(row[2]);
-    }
+    ExpectMySqlCorpusCameBack(mysql, "EveryType");
 }
 
 TEST_F(ThroughFirebirdServer, AServerTableOfManyRowsAndLongTextsArrivesInMySqlAsItWasRead)

@@ -1,6 +1,9 @@
 #include "tests/catalogue/MySqlCorpus.h"
 
+#include "tests/catalogue/CorpusTable.h"
 #include "tests/catalogue/SendCommandFixture.h"
+
+#include <gtest/gtest.h>
 
 #include <cfloat>
 #include <charconv>
@@ -37,6 +40,16 @@ const std::string kAwkwardPattern = "O'Brien \\' \"q\" caf\xC3\xA9 \xE2\x82\xAC 
 const char* const kSameNumber = "o.{c} <=> b.{c}";
 const char* const kSameBytes = "BINARY o.{c} <=> BINARY b.{c}";
 const char* const kSameText = "BINARY CAST(o.{c} AS CHAR) <=> BINARY b.{c}";
+
+// Each column of a table made from the corpus as "name type", the id column first.
+std::vector<std::string> ColumnsAs(const std::vector<CorpusColumn>& corpus, const std::string& idColumn,
+                                   std::string CorpusColumn::*type)
+{
+    std::vector<std::string> columns{idColumn};
+    for (const CorpusColumn& column : corpus)
+        columns.push_back(column.name + " " + column.*type);
+    return columns;
+}
 
 }  // namespace
 
@@ -160,30 +173,15 @@ std::vector<CorpusColumn> MySqlCorpus()
 
 void CreateMySqlCorpus(ScratchMySqlDatabase& mysql, const std::string& table)
 {
-    const std::vector<CorpusColumn> columns = MySqlCorpus();
-    std::string create = "CREATE TABLE `" + table + "` (`id` INT";
-    for (const CorpusColumn& column : columns)
-        create += ", `" + column.name + "` " + column.mysqlType;
-    mysql.Execute(create + ")");
-    for (int row = 1; row <= kCorpusRows; ++row) {
-        std::string insert = "INSERT INTO `" + table + "` VALUES(" + std::to_string(row);
-        for (const CorpusColumn& column : columns) {
-            std::string literal = "NULL";
-            for (const CorpusCell& cell : column.cells)
-                if (cell.row == row)
-                    literal = cell.mysqlLiteral;
-            insert += ", " + literal;
-        }
-        mysql.Execute(insert + ")");
-    }
+    for (const std::string& statement : CorpusTableStatements(table, '`', "INT", MySqlCorpus(), &CorpusColumn::mysqlType,
+                                                              &CorpusCell::mysqlLiteral, kCorpusRows))
+        mysql.Execute(statement);
 }
 
 std::optional<std::string> InFirebird(const CorpusColumn& column, int row)
 {
-    for (const CorpusCell& cell : column.cells)
-        if (cell.row == row)
-            return cell.inFirebird;
-    return std::nullopt;
+    const CorpusCell* cell = CellOfRow(column.cells, row);
+    return cell ? cell->inFirebird : std::nullopt;
 }
 
 std::string SameValueCondition(const CorpusColumn& column)
@@ -193,6 +191,55 @@ std::string SameValueCondition(const CorpusColumn& column)
     for (std::size_t at = text.find("{c}"); at != std::string::npos; at = text.find("{c}", at + quoted.size()))
         text.replace(at, 3, quoted);
     return text;
+}
+
+void KeepOriginalOfMySqlCorpus(ScratchMySqlDatabase& mysql, const std::string& table)
+{
+    mysql.Execute("CREATE TABLE original LIKE `" + table + "`");
+    mysql.Execute("INSERT INTO original SELECT * FROM `" + table + "`");
+}
+
+void ExpectMySqlCorpusInFirebird(FirebirdProbe& probe, const std::string& table)
+{
+    const std::vector<CorpusColumn> corpus = MySqlCorpus();
+    EXPECT_EQ(FirebirdColumns(probe, table), ColumnsAs(corpus, "id INTEGER", &CorpusColumn::firebirdType));
+
+    const Rows rows = probe.Query("SELECT * FROM \"" + table + "\" ORDER BY \"id\"");
+    ASSERT_EQ(rows.size(), std::size_t{kCorpusRows});
+    for (int row = 1; row <= kCorpusRows; ++row) {
+        const auto& values = rows[row - 1];
+        ASSERT_EQ(values.size(), corpus.size() + 1);
+        EXPECT_EQ(values[0], std::to_string(row));
+        for (std::size_t c = 0; c < corpus.size(); ++c) {
+            const std::optional<std::string> expected = InFirebird(corpus[c], row);
+            EXPECT_TRUE(values[c + 1] == expected) << "row " << row << ", column " << corpus[c].name << ": stored "
+                                                   << Shown(values[c + 1]) << ", expected " << Shown(expected);
+        }
+    }
+}
+
+void ExpectMySqlCorpusCameBack(ScratchMySqlDatabase& mysql, const std::string& table)
+{
+    const std::vector<CorpusColumn> corpus = MySqlCorpus();
+    EXPECT_EQ(MySqlColumns(mysql, table), ColumnsAs(corpus, "id int(11)", &CorpusColumn::returnedType));
+
+    const std::string quoted = "`" + table + "`";
+    const std::string corpusRows = std::to_string(kCorpusRows);
+    EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM original o JOIN " + quoted + " b ON b.id = o.id"),
+              (Rows{{corpusRows}}))
+        << "every row comes back";
+    EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM " + quoted), (Rows{{corpusRows}}));
+
+    for (const CorpusColumn& column : corpus) {
+        SCOPED_TRACE(column.name + (column.engineLimit.empty() ? "" : " (" + column.engineLimit + ")"));
+        const std::string name = "`" + column.name + "`";
+        const Rows differing = mysql.Query("SELECT o.id, CAST(o." + name + " AS CHAR), CAST(b." + name
+                                           + " AS CHAR) FROM original o JOIN " + quoted
+                                           + " b ON b.id = o.id WHERE NOT (" + SameValueCondition(column)
+                                           + ") ORDER BY o.id");
+        for (const auto& row : differing)
+            ADD_FAILURE() << "row " << *row[0] << ": sent " << Shown(row[1]) << ", came back " << Shown(row[2]);
+    }
 }
 
 }  // namespace bramblecast::test

@@ -4,6 +4,7 @@
 // each value must be in Firebird after "Send Table/s To Firebird", and what it must be
 // after it has come back to MySQL through "Send Table/s To MySQL".
 
+#include "tests/support/FirebirdProbe.h"
 #include "tests/support/TestDatabases.h"
 
 #include <optional>
@@ -58,5 +59,17 @@ std::optional<std::string> InFirebird(const CorpusColumn& column, int row);
 // The column's sameValue condition with its quoted name in place of {c}, for a query
 // that joins the original as o with the returned table as b.
 std::string SameValueCondition(const CorpusColumn& column);
+
+// A copy of the corpus table `table`, named `original`, for comparing with what comes
+// back after a round trip.
+void KeepOriginalOfMySqlCorpus(ScratchMySqlDatabase& mysql, const std::string& table);
+
+// The corpus table `table` as "Send Table/s To Firebird" must have made it in the
+// database `probe` reads: its columns, and every value of every row.
+void ExpectMySqlCorpusInFirebird(FirebirdProbe& probe, const std::string& table);
+
+// The corpus table `table` after it has come back to MySQL: its columns, every row,
+// and every value the same as in `original` under its column's sameValue condition.
+void ExpectMySqlCorpusCameBack(ScratchMySqlDatabase& mysql, const std::string& table);
 
 }  // namespace bramblecast::test

@@ -14,8 +14,7 @@ using RoundTrip = SendCommandTest;
 TEST_F(RoundTrip, EveryValueComesBackIdenticalExceptWhereAnEngineCannotHoldIt)
 {
     CreateMySqlCorpus(mysql, "EveryType");
-    mysql.Execute("CREATE TABLE original LIKE EveryType");
-    mysql.Execute("INSERT INTO original SELECT * FROM EveryType");
+    KeepOriginalOfMySqlCorpus(mysql, "EveryType");
     ListBothDatabases();
 
     Select(*form.List1, {"EveryType"});
@@ -30,26 +29,7 @@ TEST_F(RoundTrip, EveryValueComesBackIdenticalExceptWhereAnEngineCannotHoldIt)
     ASSERT_TRUE(Errors().empty()) << "nothing is refused on the way back" << BoxesShown();
     ASSERT_EQ(dialogs.TextsOf(ShownBox::Kind::Message).size(), 1u) << "the way back is a plain copy" << BoxesShown();
 
-    const std::vector<CorpusColumn> corpus = MySqlCorpus();
-    std::vector<std::string> returnedColumns{"id int(11)"};
-    for (const CorpusColumn& column : corpus)
-        returnedColumns.push_back(column.name + " " + column.returnedType);
-    EXPECT_EQ(MySqlColumns(mysql, "EveryType"), returnedColumns);
-
-    EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM original o JOIN EveryType b ON b.id = o.id"),
-              (Rows{{std::to_string(kCorpusRows)}}))
-        << "every row comes back";
-    EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM EveryType"), (Rows{{std::to_string(kCorpusRows)}}));
-
-    for (const CorpusColumn& column : corpus) {
-        SCOPED_TRACE(column.name + (column.engineLimit.empty() ? "" : " (" + column.engineLimit + ")"));
-        const std::string name = "`" + column.name + "`";
-        const Rows differing = mysql.Query("SELECT o.id, CAST(o." + name + " AS CHAR), CAST(b." + name
-                                           + " AS CHAR) FROM original o JOIN EveryType b ON b.id = o.id WHERE NOT ("
-                                           + SameValueCondition(column) + ") ORDER BY o.id");
-        for (const auto& row : differing)
-            ADD_FAILURE() << "row " << *row[0] << ": sent " << Shown(row[1]) << ", came back " << Shown(row[2]);
-    }
+    ExpectMySqlCorpusCameBack(mysql, "EveryType");
 }
 
 }  // namespace

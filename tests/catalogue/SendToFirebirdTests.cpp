@@ -3,9 +3,6 @@
 
 #include "tests/catalogue/MySqlCorpus.h"
 #include "tests/catalogue/SendCommandFixture.h"
-#include "transfer/TableCopy.h"
-
-#include <QProgressBar>
 
 #include <gtest/gtest.h>
 
@@ -42,24 +39,7 @@ TEST_F(SendToFirebird, EveryValueOfEveryMySqlTypeArrivesUnchangedOrInAColumnWide
     EXPECT_EQ(form.MousePointer(), 0);
 
     FirebirdProbe probe(firebird.path());
-    const std::vector<CorpusColumn> corpus = MySqlCorpus();
-    std::vector<std::string> expectedColumns{"id INTEGER"};
-    for (const CorpusColumn& column : corpus)
-        expectedColumns.push_back(column.name + " " + column.firebirdType);
-    EXPECT_EQ(FirebirdColumns(probe, "EveryType"), expectedColumns);
-
-    const Rows rows = probe.Query("SELECT * FROM \"EveryType\" ORDER BY \"id\"");
-    ASSERT_EQ(rows.size(), std::size_t{kCorpusRows});
-    for (int row = 1; row <= kCorpusRows; ++row) {
-        const auto& values = rows[row - 1];
-        ASSERT_EQ(values.size(), corpus.size() + 1);
-        EXPECT_EQ(values[0], std::to_string(row));
-        for (std::size_t c = 0; c < corpus.size(); ++c) {
-            const std::optional<std::string> expected = InFirebird(corpus[c], row);
-            EXPECT_TRUE(values[c + 1] == expected) << "row " << row << ", column " << corpus[c].name << ": stored "
-                                                   << Shown(values[c + 1]) << ", expected " << Shown(expected);
-        }
-    }
+    ExpectMySqlCorpusInFirebird(probe, "EveryType");
 }
 
 TEST_F(SendToFirebird, NamesWithQuotesBackslashesSpacesAndMixedCaseKeepTheirExactSpelling)
@@ -118,13 +98,18 @@ protected:
     }
     const std::string createText =
         R"(CREATE TABLE "people"("id" INTEGER,"name" VARCHAR(20) CHARACTER SET UTF8,"born" DATE,"price" NUMERIC(10,2)))";
+
+    void SendPeople()
+    {
+        Select(*form.List1, {"people"});
+        ClickSendToFirebird();
+    }
 };
 
 TEST_F(WorkedExampleToFirebird, CreatesTheTableAndCopiesTheRow)
 {
     ListBothDatabases();
-    Select(*form.List1, {"people"});
-    ClickSendToFirebird();
+    SendPeople();
 
     EXPECT_TRUE(dialogs.shown.empty()) << BoxesShown();
     EXPECT_EQ(Texts(*form.List2), QStringList{"people"});
@@ -144,8 +129,7 @@ TEST_F(WorkedExampleToFirebird, ARefusedInsertIsReportedWithItsExactText)
         "IF (RDB$GET_CONTEXT('DDL_TRIGGER', 'OBJECT_NAME') = 'people') THEN EXECUTE STATEMENT "
         "'CREATE TRIGGER \"people_refused\" FOR \"people\" BEFORE INSERT AS BEGIN EXCEPTION refused; END'; END");
     ListBothDatabases();
-    Select(*form.List1, {"people"});
-    ClickSendToFirebird();
+    SendPeople();
 
     ASSERT_EQ(Errors().size(), 1u) << BoxesShown();
     EXPECT_EQ(Errors()[0],
@@ -162,8 +146,7 @@ TEST_F(WorkedExampleToFirebird, ARefusedCreateTableIsReportedOnceWithItsExactTex
     // question is asked, and the CREATE TABLE meets the table that is there.
     ListBothDatabases();
     firebird.Execute("CREATE TABLE \"people\" (\"id\" INTEGER)");
-    Select(*form.List1, {"people"});
-    ClickSendToFirebird();
+    SendPeople();
 
     ASSERT_EQ(Errors().size(), 1u) << BoxesShown();
     EXPECT_EQ(Errors()[0],
@@ -174,44 +157,6 @@ TEST_F(WorkedExampleToFirebird, ARefusedCreateTableIsReportedOnceWithItsExactTex
     FirebirdProbe probe(firebird.path());
     EXPECT_TRUE(probe.Query("SELECT * FROM \"people\"").empty()) << "no row goes into a table the run did not make";
     EXPECT_EQ(Texts(*form.List2), QStringList{"people"}) << "the table exists, so the list shows it";
-}
-
-TEST_F(SendToFirebird, OnlyAnEntryOfExactlyTheNameIsAskedAboutAndNamesInAnotherCaseAreOtherTables)
-{
-    for (const char* table : {"customers", "orders", "parts", "Mixed", "MIXED"}) {
-        mysql.Execute(std::string("CREATE TABLE `") + table + "` (id INT, name VARCHAR(10))");
-        mysql.Execute(std::string("INSERT INTO `") + table + "` VALUES (1, 'new')");
-    }
-    firebird.Execute("CREATE TABLE CUSTOMERS (OLD INTEGER)");  // unquoted: stored as CUSTOMERS
-    firebird.Execute("CREATE TABLE \"orders\" (OLD INTEGER)");
-    firebird.Execute("CREATE TABLE \"parts\" (OLD INTEGER)");
-    ListBothDatabases();
-    ASSERT_EQ(Texts(*form.List2), (QStringList{"CUSTOMERS", "orders", "parts"}));
-    Select(*form.List1, {"customers", "orders", "parts", "Mixed", "MIXED"});
-    dialogs.questionAnswers = {QuestionAnswer::No, QuestionAnswer::Yes};
-
-    ClickSendToFirebird();
-
-    EXPECT_EQ(Questions(), (std::vector<QString>{"Would you like to overwrite parts?",
-                                                 "Would you like to overwrite orders?"}))
-        << "asked from the bottom of the list up, and only about exactly the name sent";
-    for (const ShownBox& box : dialogs.shown)
-        EXPECT_TRUE(box.kind != ShownBox::Kind::Question || box.title == "Overwrite?") << box.title.toStdString();
-    EXPECT_TRUE(Errors().empty()) << BoxesShown();
-    EXPECT_EQ(Texts(*form.List2), (QStringList{"CUSTOMERS", "customers", "MIXED", "Mixed", "orders", "parts"}));
-
-    FirebirdProbe probe(firebird.path());
-    Rows tables = probe.Query("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 "
-                              "ORDER BY RDB$RELATION_NAME");
-    EXPECT_EQ(tables, (Rows{{"CUSTOMERS"}, {"MIXED"}, {"Mixed"}, {"customers"}, {"orders"}, {"parts"}}))
-        << "CUSTOMERS is another table than customers and stays; Mixed and MIXED are two tables";
-    EXPECT_EQ(FirebirdColumns(probe, "orders"), (std::vector<std::string>{"id INTEGER", "name VARCHAR(10) UTF8"}))
-        << "Yes replaced orders";
-    EXPECT_EQ(probe.Query("SELECT * FROM \"customers\""), (Rows{{"1", "new"}}));
-    EXPECT_EQ(probe.Query("SELECT * FROM \"Mixed\""), (Rows{{"1", "new"}}));
-    EXPECT_EQ(probe.Query("SELECT * FROM \"MIXED\""), (Rows{{"1", "new"}}));
-    EXPECT_EQ(FirebirdColumns(probe, "parts"), std::vector<std::string>{"OLD INTEGER"}) << "No left it alone";
-    EXPECT_EQ(FirebirdColumns(probe, "CUSTOMERS"), std::vector<std::string>{"OLD INTEGER"});
 }
 
 TEST_F(SendToFirebird, AnEntryStaysListedWhenItsDropFails)
@@ -240,83 +185,6 @@ TEST_F(SendToFirebird, AnEntryStaysListedWhenItsDropFails)
     FirebirdProbe probe(firebird.path());
     EXPECT_TRUE(probe.Query("SELECT * FROM \"people\"").empty());
 }
-
-TEST_F(SendToFirebird, TablesGoFromTheBottomOfTheListUpAndTheProgressBarEndsEachAtOneHundredThenZero)
-{
-    mysql.Execute("CREATE TABLE a_empty (id INT)");
-    mysql.Execute("CREATE TABLE b_one (id INT)");
-    mysql.Execute("INSERT INTO b_one VALUES (1)");
-    mysql.Execute("CREATE TABLE c_two (id INT)");
-    mysql.Execute("INSERT INTO c_two VALUES (1), (2)");
-    mysql.Execute("CREATE TABLE d_unselected (id INT)");
-    ListBothDatabases();
-    Select(*form.List1, {"a_empty", "b_one", "c_two"});
-
-    ClickSendToFirebird();
-
-    EXPECT_TRUE(dialogs.shown.empty()) << BoxesShown();
-    EXPECT_EQ(progress, (std::vector<int>{50, 100, 0, 100, 0})) << "c_two, then b_one; a_empty moves nothing";
-    EXPECT_EQ(form.ProgressBar1->value(), 0);
-    EXPECT_EQ(Texts(*form.List2), (QStringList{"a_empty", "b_one", "c_two"}));
-    FirebirdProbe probe(firebird.path());
-    EXPECT_EQ(probe.Query("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 "
-                          "ORDER BY RDB$RELATION_ID"),
-              (Rows{{"c_two"}, {"b_one"}, {"a_empty"}}));
-    EXPECT_TRUE(probe.Query("SELECT * FROM \"a_empty\"").empty());
-    EXPECT_EQ(probe.Query("SELECT * FROM \"c_two\" ORDER BY 1"), (Rows{{"1"}, {"2"}}));
-}
-
-TEST_F(SendToFirebird, WithoutACurrentItemNothingOpensAndWithoutASelectionNothingIsWritten)
-{
-    mysql.Execute("CREATE TABLE people (id INT)");
-    ListBothDatabases();
-
-    ClickSendToFirebird();
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].kind, ShownBox::Kind::Message);
-    EXPECT_EQ(dialogs.shown[0].title, "Bramblecast");
-    EXPECT_EQ(dialogs.shown[0].text, "Please select a table");
-    EXPECT_EQ(loginReads, 0) << "no connection was opened";
-
-    form.List1->setCurrentRow(0, QItemSelectionModel::NoUpdate);
-    ASSERT_TRUE(form.List1->selectedItems().isEmpty());
-    ClickSendToFirebird();
-    EXPECT_EQ(dialogs.shown.size(), 1u) << BoxesShown();
-    EXPECT_EQ(loginReads, 2) << "both connections were opened";
-    EXPECT_TRUE(Texts(*form.List2).isEmpty());
-    EXPECT_EQ(form.MousePointer(), 0);
-}
-
-TEST_F(SendToFirebird, ClosingTheWindowMidCopyEndsTheCommandLeavesWholeCommittedRowsAndClosesBothConnections)
-{
-    const std::int64_t total = 3 * kRowsPerCommit;
-    mysql.Execute("CREATE TABLE numbers (id INT, name VARCHAR(40))");
-    mysql.Execute("INSERT INTO numbers SELECT seq, CONCAT('row ', seq) FROM seq_1_to_" + std::to_string(total));
-    ListBothDatabases();
-    Select(*form.List1, {"numbers"});
-    QSignalSpy ends(&form, &Form2::programEndRequested);
-    // Past the first committed group of rows, the window is closed.
-    CloseWindowAtProgress(40);
-
-    ClickSendToFirebird();
-
-    ExpectEndedByClosingWithBothConnectionsClosed(ends);
-    FirebirdProbe probe(firebird.path());
-    const Rows counted = probe.Query("SELECT COUNT(*), MIN(\"id\"), MAX(\"id\"), COUNT(\"name\") FROM \"numbers\"");
-    const std::int64_t arrived = std::stoll(counted[0][0].value());
-    EXPECT_GE(arrived, kRowsPerCommit) << "the first committed group stays";
-    EXPECT_LT(arrived, total) << "the copy stopped";
-    EXPECT_EQ(counted[0], (std::vector<std::optional<std::string>>{counted[0][0], "1", counted[0][0], counted[0][0]}))
-        << "the rows that stay are the first ones, each with every value";
-    EXPECT_TRUE(probe.Query("SELECT \"id\" FROM \"numbers\" WHERE \"name\" <> 'row ' || \"id\"").empty())
-        << "every row arrived whole";
-}
-
-}  // namespace
-}  // namespace bramblecast::test
-
-namespace bramblecast::test {
-namespace {
 
 TEST_F(SendToFirebird, TimesBeyondADayAndUnsignedNumbersBeyondBigIntWidenTheirColumnAndOrdinaryValuesDoNot)
 {

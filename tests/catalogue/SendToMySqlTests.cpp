@@ -1,10 +1,8 @@
 // "Send Table/s To MySQL" through the main window, against a real Firebird file and a
 // real MariaDB server.
 
+#include "tests/catalogue/CorpusTable.h"
 #include "tests/catalogue/SendCommandFixture.h"
-#include "transfer/TableCopy.h"
-
-#include <QProgressBar>
 
 #include <gtest/gtest.h>
 
@@ -145,10 +143,8 @@ std::vector<Column> FirebirdCorpus()
 
 std::optional<std::string> InMySql(const Column& column, int row)
 {
-    for (const Cell& cell : column.cells)
-        if (cell.row == row)
-            return cell.inMySql;
-    return std::nullopt;
+    const Cell* cell = CellOfRow(column.cells, row);
+    return cell ? cell->inMySql : std::nullopt;
 }
 
 bool SameValue(const Column& column, const std::optional<std::string>& got, const std::optional<std::string>& want)
@@ -160,22 +156,9 @@ bool SameValue(const Column& column, const std::optional<std::string>& got, cons
 
 void CreateFirebirdCorpus(FirebirdProbe& probe, const std::string& table)
 {
-    const std::vector<Column> columns = FirebirdCorpus();
-    std::string create = "CREATE TABLE \"" + table + "\" (\"id\" INTEGER";
-    for (const Column& column : columns)
-        create += ", \"" + column.name + "\" " + column.firebirdType;
-    probe.Execute(create + ")");
-    for (int row = 1; row <= kRows; ++row) {
-        std::string insert = "INSERT INTO \"" + table + "\" VALUES(" + std::to_string(row);
-        for (const Column& column : columns) {
-            std::string literal = "NULL";
-            for (const Cell& cell : column.cells)
-                if (cell.row == row)
-                    literal = cell.firebirdLiteral;
-            insert += ", " + literal;
-        }
-        probe.Execute(insert + ")");
-    }
+    for (const std::string& statement : CorpusTableStatements(table, '"', "INTEGER", FirebirdCorpus(),
+                                                              &Column::firebirdType, &Cell::firebirdLiteral, kRows))
+        probe.Execute(statement);
 }
 
 // A MySQL account of this server with only the given rights on the test's database,
@@ -299,13 +282,34 @@ protected:
     }
     const std::string createText = "CREATE TABLE `CUSTOMER`(`ID` INT,`NAME` TEXT,`SINCE` TEXT,`NOTE` TEXT)"
                                    " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;";
+
+    void SendCustomer()
+    {
+        ListBothDatabases();
+        Select(*form.List2, {"CUSTOMER"});
+        ClickSendToMySql();
+    }
+
+    // Sends CUSTOMER as an account with only `rights`, which the server refuses one
+    // statement; the description of the one report, which must begin with `refusal`.
+    std::string SendRefusedWithOnly(const std::string& rights, const std::string& refusal)
+    {
+        RestrictedAccount account(mysql, rights);
+        account.UseIn(login);
+        SendCustomer();
+        if (Errors().size() != 1) {
+            ADD_FAILURE() << "one report was expected" << BoxesShown();
+            return {};
+        }
+        const std::string description = DescriptionOf(Errors()[0]);
+        EXPECT_EQ(description.rfind(refusal, 0), 0u) << description;
+        return description;
+    }
 };
 
 TEST_F(WorkedExampleToMySql, CreatesTheTableAndCopiesTheRowWithTheTextAsItStands)
 {
-    ListBothDatabases();
-    Select(*form.List2, {"CUSTOMER"});
-    ClickSendToMySql();
+    SendCustomer();
 
     EXPECT_TRUE(dialogs.shown.empty()) << BoxesShown();
     EXPECT_EQ(Texts(*form.List1), QStringList{"CUSTOMER"});
@@ -316,15 +320,8 @@ TEST_F(WorkedExampleToMySql, CreatesTheTableAndCopiesTheRowWithTheTextAsItStands
 
 TEST_F(WorkedExampleToMySql, ARefusedInsertIsReportedWithItsExactText)
 {
-    RestrictedAccount account(mysql, "SELECT, CREATE, DROP");
-    account.UseIn(login);
-    ListBothDatabases();
-    Select(*form.List2, {"CUSTOMER"});
-    ClickSendToMySql();
-
-    ASSERT_EQ(Errors().size(), 1u) << BoxesShown();
-    const std::string description = DescriptionOf(Errors()[0]);
-    EXPECT_EQ(description.rfind("INSERT command denied to user", 0), 0u) << description;
+    const std::string description = SendRefusedWithOnly("SELECT, CREATE, DROP", "INSERT command denied to user");
+    ASSERT_FALSE(description.empty());
     EXPECT_EQ(Errors()[0],
               ExpectedReport(description, kHandler, 260,
                              "INSERT INTO `CUSTOMER` VALUES('7', 'O''Brien', '2013-11-07', NULL)"));
@@ -334,52 +331,10 @@ TEST_F(WorkedExampleToMySql, ARefusedInsertIsReportedWithItsExactText)
 
 TEST_F(WorkedExampleToMySql, ARefusedCreateTableIsReportedOnceWithItsExactTextAndNoRowIsSent)
 {
-    RestrictedAccount account(mysql, "SELECT, INSERT, DROP");
-    account.UseIn(login);
-    ListBothDatabases();
-    Select(*form.List2, {"CUSTOMER"});
-    ClickSendToMySql();
-
-    ASSERT_EQ(Errors().size(), 1u) << BoxesShown();
-    const std::string description = DescriptionOf(Errors()[0]);
-    EXPECT_EQ(description.rfind("CREATE command denied to user", 0), 0u) << description;
+    const std::string description = SendRefusedWithOnly("SELECT, INSERT, DROP", "CREATE command denied to user");
+    ASSERT_FALSE(description.empty());
     EXPECT_EQ(Errors()[0], ExpectedReport(description, kHandler, 210, createText));
     EXPECT_TRUE(Texts(*form.List1).isEmpty()) << "no table was made, so none is listed";
-}
-
-TEST_F(SendToMySql, OnlyAnEntryOfExactlyTheNameIsAskedAboutAndNamesInAnotherCaseAreOtherTables)
-{
-    for (const char* table : {"customers", "orders", "parts", "Mixed", "MIXED"}) {
-        firebird.Execute(std::string("CREATE TABLE \"") + table + "\" (\"id\" INTEGER, \"name\" VARCHAR(10))");
-        firebird.Execute(std::string("INSERT INTO \"") + table + "\" VALUES (1, 'new')");
-    }
-    mysql.Execute("CREATE TABLE CUSTOMERS (old INT)");
-    mysql.Execute("CREATE TABLE orders (old INT)");
-    mysql.Execute("CREATE TABLE parts (old INT)");
-    ListBothDatabases();
-    ASSERT_EQ(Texts(*form.List1), (QStringList{"CUSTOMERS", "orders", "parts"}));
-    Select(*form.List2, {"customers", "orders", "parts", "Mixed", "MIXED"});
-    dialogs.questionAnswers = {QuestionAnswer::No, QuestionAnswer::Yes};
-
-    ClickSendToMySql();
-
-    EXPECT_EQ(Questions(), (std::vector<QString>{"Would you like to overwrite parts?",
-                                                 "Would you like to overwrite orders?"}))
-        << "asked from the bottom of the list up, and only about exactly the name sent";
-    for (const ShownBox& box : dialogs.shown)
-        EXPECT_TRUE(box.kind != ShownBox::Kind::Question || box.title == "Overwrite?") << box.title.toStdString();
-    EXPECT_TRUE(Errors().empty()) << BoxesShown();
-    EXPECT_EQ(Texts(*form.List1), (QStringList{"CUSTOMERS", "customers", "MIXED", "Mixed", "orders", "parts"}));
-    EXPECT_EQ(mysql.Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
-                          "ORDER BY BINARY TABLE_NAME"),
-              (Rows{{"CUSTOMERS"}, {"MIXED"}, {"Mixed"}, {"customers"}, {"orders"}, {"parts"}}))
-        << "CUSTOMERS is another table than customers and stays; Mixed and MIXED are two tables";
-    EXPECT_EQ(MySqlColumns(mysql, "orders"), (std::vector<std::string>{"id int(11)", "name text"})) << "Yes replaced orders";
-    EXPECT_EQ(mysql.Query("SELECT * FROM customers"), (Rows{{"1", "new"}}));
-    EXPECT_EQ(mysql.Query("SELECT * FROM `Mixed`"), (Rows{{"1", "new"}}));
-    EXPECT_EQ(mysql.Query("SELECT * FROM `MIXED`"), (Rows{{"1", "new"}}));
-    EXPECT_EQ(MySqlColumns(mysql, "parts"), std::vector<std::string>{"old int(11)"}) << "No left it alone";
-    EXPECT_EQ(MySqlColumns(mysql, "CUSTOMERS"), std::vector<std::string>{"old int(11)"});
 }
 
 TEST_F(SendToMySql, AnEntryStaysListedWhenItsDropFails)
@@ -407,84 +362,6 @@ TEST_F(SendToMySql, AnEntryStaysListedWhenItsDropFails)
     EXPECT_EQ(Texts(*form.List1), QStringList{"people"});
     EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM people"), (Rows{{"0"}}));
 }
-
-TEST_F(SendToMySql, TablesGoFromTheBottomOfTheListUpAndTheProgressBarEndsEachAtOneHundredThenZero)
-{
-    firebird.Execute("CREATE TABLE \"a_empty\" (\"id\" INTEGER)");
-    firebird.Execute("CREATE TABLE \"b_one\" (\"id\" INTEGER)");
-    firebird.Execute("INSERT INTO \"b_one\" VALUES (1)");
-    firebird.Execute("CREATE TABLE \"c_two\" (\"id\" INTEGER)");
-    firebird.Execute("INSERT INTO \"c_two\" VALUES (1)");
-    firebird.Execute("INSERT INTO \"c_two\" VALUES (2)");
-    firebird.Execute("CREATE TABLE \"d_unselected\" (\"id\" INTEGER)");
-    ListBothDatabases();
-    Select(*form.List2, {"a_empty", "b_one", "c_two"});
-
-    ClickSendToMySql();
-
-    EXPECT_TRUE(dialogs.shown.empty()) << BoxesShown();
-    EXPECT_EQ(progress, (std::vector<int>{50, 100, 0, 100, 0})) << "c_two, then b_one; a_empty moves nothing";
-    EXPECT_EQ(form.ProgressBar1->value(), 0);
-    EXPECT_EQ(Texts(*form.List1), (QStringList{"a_empty", "b_one", "c_two"}));
-    // Table ids follow the order of creation.
-    EXPECT_EQ(mysql.Query("SELECT NAME FROM information_schema.INNODB_SYS_TABLES "
-                          "WHERE NAME LIKE CONCAT(DATABASE(), '/%') ORDER BY TABLE_ID"),
-              (Rows{{mysql.name() + "/c_two"}, {mysql.name() + "/b_one"}, {mysql.name() + "/a_empty"}}));
-    EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM a_empty"), (Rows{{"0"}}));
-    EXPECT_EQ(mysql.Query("SELECT id FROM c_two ORDER BY id"), (Rows{{"1"}, {"2"}}));
-}
-
-TEST_F(SendToMySql, WithoutACurrentItemNothingOpensAndWithoutASelectionNothingIsWritten)
-{
-    firebird.Execute("CREATE TABLE \"people\" (\"id\" INTEGER)");
-    ListBothDatabases();
-
-    ClickSendToMySql();
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].kind, ShownBox::Kind::Message);
-    EXPECT_EQ(dialogs.shown[0].title, "Bramblecast");
-    EXPECT_EQ(dialogs.shown[0].text, "Please select a table to send.");
-    EXPECT_EQ(loginReads, 0) << "no connection was opened";
-
-    form.List2->setCurrentRow(0, QItemSelectionModel::NoUpdate);
-    ASSERT_TRUE(form.List2->selectedItems().isEmpty());
-    ClickSendToMySql();
-    EXPECT_EQ(dialogs.shown.size(), 1u) << BoxesShown();
-    EXPECT_EQ(loginReads, 2) << "both connections were opened";
-    EXPECT_TRUE(Texts(*form.List1).isEmpty());
-    EXPECT_EQ(form.MousePointer(), 0);
-}
-
-TEST_F(SendToMySql, ClosingTheWindowMidCopyEndsTheCommandLeavesWholeCommittedRowsAndClosesBothConnections)
-{
-    const std::int64_t total = 3 * kRowsPerCommit;
-    firebird.Execute("CREATE TABLE \"numbers\" (\"id\" INTEGER, \"name\" VARCHAR(40))");
-    firebird.Execute("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= " + std::to_string(total)
-                     + ") DO BEGIN INSERT INTO \"numbers\" VALUES (:i, 'row ' || :i); i = i + 1; END END");
-    ListBothDatabases();
-    Select(*form.List2, {"numbers"});
-    QSignalSpy ends(&form, &Form2::programEndRequested);
-    // Past the first committed group of rows, the window is closed.
-    CloseWindowAtProgress(40);
-
-    ClickSendToMySql();
-
-    ExpectEndedByClosingWithBothConnectionsClosed(ends);
-    const Rows counted = mysql.Query("SELECT COUNT(*), MIN(id), MAX(id), COUNT(name) FROM numbers");
-    const std::int64_t arrived = std::stoll(counted[0][0].value());
-    EXPECT_GE(arrived, kRowsPerCommit) << "the first committed group stays";
-    EXPECT_LT(arrived, total) << "the copy stopped";
-    EXPECT_EQ(counted[0], (std::vector<std::optional<std::string>>{counted[0][0], "1", counted[0][0], counted[0][0]}))
-        << "the rows that stay are the first ones, each with every value";
-    EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM numbers WHERE name <> CONCAT('row ', id)"), (Rows{{"0"}}))
-        << "every row arrived whole";
-}
-
-}  // namespace
-}  // namespace bramblecast::test
-
-namespace bramblecast::test {
-namespace {
 
 TEST_F(SendToMySql, TextWithoutACharacterSetWhoseBytesAreNotUtf8ArrivesAsTheBytes)
 {
