@@ -18,10 +18,7 @@ using test::Stamp;
 using test::TextField;
 using test::InsertText;
 
-std::string ValueText(const Field& field, const Variant& value)
-{
-    return test::ValueText<FirebirdTablePlan>(field, value);
-}
+constexpr auto ValueText = &test::ValueText<FirebirdTablePlan>;
 
 TEST(FirebirdTablePlan, MapsEveryTypeName)
 {

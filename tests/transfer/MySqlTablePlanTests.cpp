@@ -17,10 +17,7 @@ using test::SourceField;
 using test::Stamp;
 using test::InsertText;
 
-std::string ValueText(const Field& field, const Variant& value)
-{
-    return test::ValueText<MySqlTablePlan>(field, value);
-}
+constexpr auto ValueText = &test::ValueText<MySqlTablePlan>;
 
 TEST(MySqlTablePlan, MapsEveryTypeName)
 {
