@@ -31,6 +31,15 @@ const QString kSamplePassword = QStringLiteral("quillfern");
 constexpr long kBrowseFlags = CommonDialog::kReadOnly | CommonDialog::kExplorer | CommonDialog::kLongNames;
 static_assert(kBrowseFlags == 2621441);
 
+// A failed test's fixed message, then the engine's own reason on a line of its own:
+// a refused password, a server out of reach and a file another process holds would
+// otherwise all read alike.
+QString WithReason(const QString& message, const std::exception& failure)
+{
+    const QString reason = QString::fromUtf8(failure.what()).trimmed();
+    return reason.isEmpty() ? message : message + QLatin1Char('\n') + reason;
+}
+
 // A login field: taking the focus selects its whole text, by tab or by click, so that
 // typing replaces it. A click would otherwise put the text cursor where it landed.
 class LoginField : public QLineEdit {
@@ -262,8 +271,8 @@ void Form1::PushButton3_Click()
         connection->Open(FirebirdConnectionString(CurrentLogin()));
         dialogs_.ShowMessage(kConnectionSuccessful);
         SetMousePointer(kPointerDefault);
-    } catch (const std::exception&) {
-        dialogs_.ShowMessage(kFirebirdCouldNotConnect);
+    } catch (const std::exception& failure) {
+        dialogs_.ShowMessage(WithReason(kFirebirdCouldNotConnect, failure));
         SetMousePointer(kPointerDefault);
     }
 }
@@ -282,8 +291,8 @@ void Form1::PushButton6_Click()
         connection->Open(MySQLConnectionString(CurrentLogin()));
         dialogs_.ShowMessage(kConnectionSuccessful);
         SetMousePointer(kPointerDefault);
-    } catch (const std::exception&) {
-        dialogs_.ShowMessage(kMySqlCouldNotConnect);
+    } catch (const std::exception& failure) {
+        dialogs_.ShowMessage(WithReason(kMySqlCouldNotConnect, failure));
         SetMousePointer(kPointerDefault);
     }
 }
