@@ -1,5 +1,6 @@
 #include "connections/Form1.h"
 
+#include "connections/SampleDatabase.h"
 #include "connections/access/DataAccess.h"
 #include "app/shell/ErrorReport.h"
 #include "connections/access/SettingsStore.h"
@@ -24,9 +25,6 @@ constexpr int kClientHeightTwips = 6000;
 
 const QString kBrowseTitle = QStringLiteral("Select the Firebird or InterBase database");
 const QString kDatabaseFilter = QStringLiteral("Firebird Interbase Database (*.fdb;*.gdb)|*.fdb;*.gdb|");
-const QString kSampleDatabase = QStringLiteral("/Samples/sample.fdb");
-const QString kSampleUser = QStringLiteral("SYSDBA");
-const QString kSamplePassword = QStringLiteral("quillfern");
 
 constexpr long kBrowseFlags = CommonDialog::kReadOnly | CommonDialog::kExplorer | CommonDialog::kLongNames;
 static_assert(kBrowseFlags == 2621441);
@@ -312,7 +310,7 @@ void Form1::PushButton5_Click()
 void Form1::PushButton7_Click()
 {
     ErrorTrap trap(dialogs_, HandlerLocation(u"Form1", u"PushButton7_Click"));
-    trap.Step(100, [&] { Text1->setText(ProgramFolder() + kSampleDatabase); });
+    trap.Step(100, [&] { Text1->setText(SampleDatabaseForThisUser(ProgramFolder())); });
     trap.Step(102, [&] { Text7->setText(kSampleUser); });
     trap.Step(104, [&] { Text2->setText(kSamplePassword); });
 }
