@@ -36,7 +36,8 @@ ProgramFilesCheck CheckProgramFiles(const QString& programFolder)
 
     const QString besideSample = programFolder + kSampleDatabase;
     const QString usedSample = SampleDatabaseForThisUser(programFolder);
-    const QString opened = usedSample == besideSample ? QStringLiteral("opened") : QStringLiteral("opened as ") + usedSample;
+    const QString opened =
+        usedSample == besideSample ? QStringLiteral("opened") : QStringLiteral("opened as ") + usedSample;
     LoginDetails sample;
     sample.fireBirdDatabase = usedSample.toStdString();
     sample.fireBirdUser = kSampleUser.toStdString();

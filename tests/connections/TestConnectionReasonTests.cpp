@@ -45,8 +45,11 @@ protected:
         form.Text6->setText(QString::fromStdString(login.myDatabase));
     }
 
-    // Clicks a Test Connection button; the one box it showed, split into its lines.
-    QStringList BoxLines(QPushButton* button)
+    // Clicks a Test Connection button and expects one box: `fixedMessage` on its first
+    // line, then on lines of their own what the engine says when `connectionString` is
+    // opened directly. Returns that reason as the box shows it.
+    QString ExpectFailureWithReason(QPushButton* button, const QString& fixedMessage,
+                                    const std::string& connectionString)
     {
         dialogs.shown.clear();
         QTest::mouseClick(button, Qt::LeftButton);
@@ -54,10 +57,17 @@ protected:
         if (dialogs.shown.size() != 1)
             return {};
         EXPECT_EQ(dialogs.shown[0].kind, ShownBox::Kind::Message);
-        return dialogs.shown[0].text.split(QLatin1Char('\n'));
+        const QString text = dialogs.shown[0].text;
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+        EXPECT_EQ(text.left(lineEnd), fixedMessage);
+        EXPECT_GT(lineEnd, 0) << "no reason below the message: " << text.toStdString();
+        const QString reason = lineEnd > 0 ? text.mid(lineEnd + 1) : QString();
+        EXPECT_EQ(reason, EngineReason(connectionString));
+        EXPECT_FALSE(reason.isEmpty());
+        return reason;
     }
 
-    // What the engine says when the same connection string is opened directly.
+    // What the engine says when the connection string is opened directly.
     static QString EngineReason(const std::string& connectionString)
     {
         Connection connection;
@@ -69,8 +79,6 @@ protected:
         ADD_FAILURE() << "the connection opened: " << connectionString;
         return {};
     }
-
-    static QString Reason(const QStringList& lines) { return lines.mid(1).join(QLatin1Char('\n')); }
 
     test::TemporarySettingsFolder settingsFolder;
     SettingsStore settings;
@@ -85,12 +93,9 @@ TEST_F(TestConnectionReason, AMissingFirebirdFileIsNamedUnderTheFixedMessage)
     login.fireBirdDatabase += ".missing";
     EnterFirebird(login);
 
-    const QStringList lines = BoxLines(form.PushButton3);
-    ASSERT_GE(lines.size(), 2) << lines.join('|').toStdString();
-    EXPECT_EQ(lines[0], kFirebirdCouldNotConnect);
-    EXPECT_EQ(Reason(lines), EngineReason(FirebirdConnectionString(login)));
-    EXPECT_TRUE(Reason(lines).contains(QString::fromStdString(login.fireBirdDatabase)))
-        << Reason(lines).toStdString();
+    const QString reason =
+        ExpectFailureWithReason(form.PushButton3, kFirebirdCouldNotConnect, FirebirdConnectionString(login));
+    EXPECT_TRUE(reason.contains(QString::fromStdString(login.fireBirdDatabase))) << reason.toStdString();
 }
 
 TEST_F(TestConnectionReason, AFirebirdServerTellsARefusedPasswordApartFromAServerOutOfReach)
@@ -100,24 +105,19 @@ TEST_F(TestConnectionReason, AFirebirdServerTellsARefusedPasswordApartFromAServe
     const std::string wrongPassword = login.fireBirdPassword + "-not-it";
     login.fireBirdPassword = wrongPassword;
     EnterFirebird(login);
-    const QStringList refused = BoxLines(form.PushButton3);
-    ASSERT_GE(refused.size(), 2);
-    EXPECT_EQ(refused[0], kFirebirdCouldNotConnect);
-    EXPECT_EQ(Reason(refused), EngineReason(FirebirdConnectionString(login)));
-    EXPECT_TRUE(Reason(refused).contains(QStringLiteral("password"), Qt::CaseInsensitive))
-        << Reason(refused).toStdString();
-    EXPECT_FALSE(Reason(refused).contains(QString::fromStdString(wrongPassword))) << "the password is not shown";
+    const QString refused =
+        ExpectFailureWithReason(form.PushButton3, kFirebirdCouldNotConnect, FirebirdConnectionString(login));
+    EXPECT_TRUE(refused.contains(QStringLiteral("password"), Qt::CaseInsensitive)) << refused.toStdString();
+    EXPECT_FALSE(refused.contains(QString::fromStdString(wrongPassword))) << "the password is not shown";
 
     // Port 1: no server listens there.
     const std::string address = login.fireBirdDatabase;
     login = database.Login();
     login.fireBirdDatabase = "127.0.0.1/1:" + address.substr(address.find(':') + 1);
     EnterFirebird(login);
-    const QStringList unreachable = BoxLines(form.PushButton3);
-    ASSERT_GE(unreachable.size(), 2);
-    EXPECT_EQ(unreachable[0], kFirebirdCouldNotConnect);
-    EXPECT_EQ(Reason(unreachable), EngineReason(FirebirdConnectionString(login)));
-    EXPECT_NE(Reason(unreachable), Reason(refused));
+    const QString unreachable =
+        ExpectFailureWithReason(form.PushButton3, kFirebirdCouldNotConnect, FirebirdConnectionString(login));
+    EXPECT_NE(unreachable, refused);
 }
 
 TEST_F(TestConnectionReason, MySqlNamesTheMissingDatabaseOrTheServerOutOfReachUnderItsAdvice)
@@ -126,20 +126,16 @@ TEST_F(TestConnectionReason, MySqlNamesTheMissingDatabaseOrTheServerOutOfReachUn
     LoginDetails login = database.Login();
     login.myDatabase = "no_such_database_here";
     EnterMySql(login);
-    const QStringList missing = BoxLines(form.PushButton6);
-    ASSERT_GE(missing.size(), 2);
-    EXPECT_EQ(missing[0], kMySqlCouldNotConnect);
-    EXPECT_TRUE(Reason(missing).contains(QStringLiteral("no_such_database_here"))) << Reason(missing).toStdString();
-    EXPECT_EQ(Reason(missing), EngineReason(MySQLConnectionString(login)));
+    const QString missing =
+        ExpectFailureWithReason(form.PushButton6, kMySqlCouldNotConnect, MySQLConnectionString(login));
+    EXPECT_TRUE(missing.contains(QStringLiteral("no_such_database_here"))) << missing.toStdString();
 
     login = database.Login();
     login.myPort = "1";
     EnterMySql(login);
-    const QStringList unreachable = BoxLines(form.PushButton6);
-    ASSERT_GE(unreachable.size(), 2);
-    EXPECT_EQ(unreachable[0], kMySqlCouldNotConnect);
-    EXPECT_EQ(Reason(unreachable), EngineReason(MySQLConnectionString(login)));
-    EXPECT_NE(Reason(unreachable), Reason(missing));
+    const QString unreachable =
+        ExpectFailureWithReason(form.PushButton6, kMySqlCouldNotConnect, MySQLConnectionString(login));
+    EXPECT_NE(unreachable, missing);
 }
 
 }  // namespace
