@@ -1,11 +1,15 @@
 // The program starts with the setup window's load sequence; when both databases open
 // it goes straight on to the main window.
+#include "app/ProgramFiles.h"
 #include "app/shell/Artwork.h"
 #include "app/shell/QtDialogs.h"
+#include "app/shell/WindowHelpers.h"
 #include "app/StartUp.h"
 #include "app/TerminationSignals.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -13,6 +17,14 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Bramblecast"));
     QApplication::setOrganizationName(QStringLiteral("Keltwick"));
     QApplication::setWindowIcon(bramblecast::ProgramIcon());
+    // Ties the windows to the installed .desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(BRAMBLECAST_APP_ID));
+
+    if (QCoreApplication::arguments().contains(QStringLiteral("--check-files"))) {
+        const bramblecast::ProgramFilesCheck check = bramblecast::CheckProgramFiles(bramblecast::ProgramFolder());
+        std::puts(qPrintable(check.lines.join(QLatin1Char('\n'))));
+        return check.allFound ? 0 : 1;
+    }
     // Closing either window ends the program, also while the other one is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
 

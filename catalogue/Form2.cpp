@@ -73,13 +73,12 @@ void Form2::CreateControls()
     PushButton5 = MakeButton(Frame2, "PushButton5", QStringLiteral("Delete Table/s"), TwipsRect(240, 3100, 3330, 405));
     PushButton7 = MakeButton(Frame2, "PushButton7", QStringLiteral("Rename Table"), TwipsRect(240, 3600, 3330, 405));
 
-    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1 = new CopyProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setAccessibleName(QStringLiteral("Progress Bar"));
     ProgressBar1->setGeometry(TwipsRect(120, 4460, 7800, 405));
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
 
     PushButton2 = MakeButton(this, "PushButton2", QStringLiteral("< Back"), TwipsRect(120, kBackTop, 3840, kBackHeight));
     PushButton12 = MakeButton(this, "PushButton12", QStringLiteral("Help"), TwipsRect(4080, 4980, 3840, 405));

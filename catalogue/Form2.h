@@ -4,6 +4,7 @@
 // commands beneath it, the progress bar, "< Back" and "Help".
 
 #include "app/shell/CommandWindow.h"
+#include "catalogue/CopyProgressBar.h"
 #include "connections/access/ConnectionString.h"
 #include "catalogue/TableList.h"
 
@@ -12,7 +13,6 @@
 #include <functional>
 
 class QGroupBox;
-class QProgressBar;
 class QPushButton;
 
 namespace bramblecast {
@@ -48,7 +48,7 @@ public:
     QPushButton* PushButton4 = nullptr;
     QPushButton* PushButton5 = nullptr;
     QPushButton* PushButton7 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
+    CopyProgressBar* ProgressBar1 = nullptr;
     QPushButton* PushButton2 = nullptr;
     QPushButton* PushButton12 = nullptr;
 

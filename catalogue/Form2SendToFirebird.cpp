@@ -68,7 +68,7 @@ void Form2::PushButton3_Click()
         // reported with its text and the table's rows are not sent.
         std::optional<CopySide> stopped;
         if (plan) {
-            CopyEvents events = WindowCopyEvents(*this, trap, statementText, 302);
+            CopyEvents events = WindowCopyEvents(*this, trap, table, statementText, 302);
             TableCopyReport& report = reports.emplace_back();
             report.table = name;
             report.widened = WidenedColumns(*plan);
@@ -77,7 +77,7 @@ void Form2::PushButton3_Click()
             });
             report.zeroDatesMadeNull = source->Rows().IsOpen() ? source->Rows().ZeroDatesReadAsNull() : 0;
         }
-        trap.Step(308, [&] { ProgressBar1->setValue(0); });
+        trap.Step(308, [&] { ProgressBar1->Restart(); });
         trap.Step(310, [&] { source.reset(); });
         ListTableIfPresent(trap, *List2, firebird, table, plan.has_value(), 312);
 

@@ -68,7 +68,7 @@ void Form2::PushButton4_Click()
         // reported with its text and the table's rows are not sent.
         std::optional<CopySide> stopped;
         if (plan) {
-            CopyEvents events = WindowCopyEvents(*this, trap, statementText, 260);
+            CopyEvents events = WindowCopyEvents(*this, trap, table, statementText, 260);
             TableCopyReport& report = reports.emplace_back();
             report.table = name;
             report.widened = WidenedColumns(*plan);
@@ -76,7 +76,7 @@ void Form2::PushButton4_Click()
                 RunCopy(report, stopped, [&] { return CopyRowsToMySql(source->Rows(), mysql, *plan, events); });
             });
         }
-        trap.Step(266, [&] { ProgressBar1->setValue(0); });
+        trap.Step(266, [&] { ProgressBar1->Restart(); });
         trap.Step(268, [&] { source.reset(); });
         ListTableIfPresent(trap, *List1, mysql, table, plan.has_value(), 270);
 

@@ -115,10 +115,13 @@ void ListTableIfPresent(ErrorTrap& trap, QListWidget& targetList, Connection& ta
         trap.Step(number, [&] { AddEntryOnce(targetList, table); });
 }
 
-CopyEvents WindowCopyEvents(Form2& window, ErrorTrap& trap, std::string& statementText, int insertStatementNumber)
+CopyEvents WindowCopyEvents(Form2& window, ErrorTrap& trap, const QString& table, std::string& statementText,
+                            int insertStatementNumber)
 {
     CopyEvents events;
-    events.rowStarted = [&window](std::int64_t row, std::int64_t total) {
+    events.rowStarted = [&window, table](std::int64_t row, std::int64_t total) {
+        if (window.Commands().YieldDue())
+            window.ProgressBar1->ShowRows(table, row, total);
         window.YieldPaced();
         const double done = total > 0 ? static_cast<double>(row + 1) / static_cast<double>(total) * 100.0 : 100.0;
         window.ProgressBar1->setValue(static_cast<int>(std::min(done, 100.0)));

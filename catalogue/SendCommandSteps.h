@@ -88,8 +88,10 @@ void ListTableIfPresent(ErrorTrap& trap, QListWidget& targetList, Connection& ta
                         bool created, int number);
 
 // Events of one table's copy, as the main window handles them: yield to the window
-// and move the progress bar before each row; report a refused row through the trap
-// at `insertStatementNumber` with the row's own INSERT text after "sql: ".
-CopyEvents WindowCopyEvents(Form2& window, ErrorTrap& trap, std::string& statementText, int insertStatementNumber);
+// and move the progress bar before each row, its text naming `table` and the rows
+// done at each yield; report a refused row through the trap at
+// `insertStatementNumber` with the row's own INSERT text after "sql: ".
+CopyEvents WindowCopyEvents(Form2& window, ErrorTrap& trap, const QString& table, std::string& statementText,
+                            int insertStatementNumber);
 
 }  // namespace bramblecast

@@ -1,5 +1,6 @@
 #include "connections/Form1.h"
 
+#include "connections/SampleDatabase.h"
 #include "connections/access/DataAccess.h"
 #include "app/shell/ErrorReport.h"
 #include "connections/access/SettingsStore.h"
@@ -24,12 +25,18 @@ constexpr int kClientHeightTwips = 6000;
 
 const QString kBrowseTitle = QStringLiteral("Select the Firebird or InterBase database");
 const QString kDatabaseFilter = QStringLiteral("Firebird Interbase Database (*.fdb;*.gdb)|*.fdb;*.gdb|");
-const QString kSampleDatabase = QStringLiteral("/Samples/sample.fdb");
-const QString kSampleUser = QStringLiteral("SYSDBA");
-const QString kSamplePassword = QStringLiteral("quillfern");
 
 constexpr long kBrowseFlags = CommonDialog::kReadOnly | CommonDialog::kExplorer | CommonDialog::kLongNames;
 static_assert(kBrowseFlags == 2621441);
+
+// A failed test's fixed message, then the engine's own reason on a line of its own:
+// a refused password, a server out of reach and a file another process holds would
+// otherwise all read alike.
+QString WithReason(const QString& message, const std::exception& failure)
+{
+    const QString reason = QString::fromUtf8(failure.what()).trimmed();
+    return reason.isEmpty() ? message : message + QLatin1Char('\n') + reason;
+}
 
 // A login field: taking the focus selects its whole text, by tab or by click, so that
 // typing replaces it. A click would otherwise put the text cursor where it landed.
@@ -262,8 +269,8 @@ void Form1::PushButton3_Click()
         connection->Open(FirebirdConnectionString(CurrentLogin()));
         dialogs_.ShowMessage(kConnectionSuccessful);
         SetMousePointer(kPointerDefault);
-    } catch (const std::exception&) {
-        dialogs_.ShowMessage(kFirebirdCouldNotConnect);
+    } catch (const std::exception& failure) {
+        dialogs_.ShowMessage(WithReason(kFirebirdCouldNotConnect, failure));
         SetMousePointer(kPointerDefault);
     }
 }
@@ -282,8 +289,8 @@ void Form1::PushButton6_Click()
         connection->Open(MySQLConnectionString(CurrentLogin()));
         dialogs_.ShowMessage(kConnectionSuccessful);
         SetMousePointer(kPointerDefault);
-    } catch (const std::exception&) {
-        dialogs_.ShowMessage(kMySqlCouldNotConnect);
+    } catch (const std::exception& failure) {
+        dialogs_.ShowMessage(WithReason(kMySqlCouldNotConnect, failure));
         SetMousePointer(kPointerDefault);
     }
 }
@@ -303,7 +310,7 @@ void Form1::PushButton5_Click()
 void Form1::PushButton7_Click()
 {
     ErrorTrap trap(dialogs_, HandlerLocation(u"Form1", u"PushButton7_Click"));
-    trap.Step(100, [&] { Text1->setText(ProgramFolder() + kSampleDatabase); });
+    trap.Step(100, [&] { Text1->setText(SampleDatabaseForThisUser(ProgramFolder())); });
     trap.Step(102, [&] { Text7->setText(kSampleUser); });
     trap.Step(104, [&] { Text2->setText(kSamplePassword); });
 }

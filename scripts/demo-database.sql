@@ -110,3 +110,22 @@ SELECT 1 + i % 10,
        IF(i % 3 = 0, NULL, 2.5 + (i % 40) * 1.25),
        IF(i % 3 = 0, 'Shipped to a customer', IF(i % 10 = 1, 'Delivery from the supplier, checked', NULL))
 FROM n;
+
+-- Large enough that sending it takes a few seconds: the progress bar says how far.
+CREATE TABLE shipments (
+  shipment_id INT NOT NULL PRIMARY KEY,
+  invoice_id INT NOT NULL,
+  shipped_on DATE NOT NULL,
+  carrier VARCHAR(40) NOT NULL,
+  parcels SMALLINT NOT NULL,
+  weight_kg DECIMAL(8,2)
+);
+
+INSERT INTO shipments
+SELECT seq,
+       1 + seq % 120,
+       DATE('2024-01-02') + INTERVAL (seq % 700) DAY,
+       ELT(1 + seq % 4, 'Parcel Post', 'Northern Freight', 'Courier Express', 'Collected'),
+       1 + seq % 6,
+       IF(seq % 9 = 0, NULL, 0.5 + (seq % 300) * 0.75)
+FROM seq_1_to_150000;

@@ -15,9 +15,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -47,6 +49,40 @@ bool Save(QWidget& window, const QDir& folder, const QString& name)
     }
     std::printf("%s\n", qPrintable(path));
     return true;
+}
+
+// Sends `table` to Firebird as a user would and saves the window at the first yield
+// past a third of its rows, with the progress bar's text as it reads then.
+bool SaveDuringCopy(bramblecast::Form2& window, const QString& table, const QDir& folder, const QString& name)
+{
+    const QList<QListWidgetItem*> found = window.List1->findItems(table, Qt::MatchExactly);
+    if (found.isEmpty()) {
+        std::fprintf(stderr, "no table %s to copy for %s\n", qPrintable(table), qPrintable(name));
+        return false;
+    }
+    window.List1->clearSelection();
+    found.first()->setSelected(true);
+    window.List1->setCurrentItem(found.first(), QItemSelectionModel::NoUpdate);
+
+    bool saved = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, &window, [&] {
+        if (saved || window.ProgressBar1->value() < 33 || window.ProgressBar1->text().isEmpty())
+            return;
+        saved = true;
+        const QString path = folder.filePath(name);
+        if (window.grab().save(path))
+            std::printf("%s: %s\n", qPrintable(path), qPrintable(window.ProgressBar1->text()));
+        else
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    });
+    watcher.start(0);
+    window.PushButton3->click();
+    window.List1->clearSelection();
+    if (!saved)
+        std::fprintf(stderr, "the copy of %s showed no progress text to save as %s\n", qPrintable(table),
+                     qPrintable(name));
+    return saved && QFileInfo::exists(folder.filePath(name));
 }
 
 bool SaveBox(const std::unique_ptr<QMessageBox>& box, const QDir& folder, const QString& name)
@@ -86,9 +122,8 @@ int main(int argc, char** argv)
         mainWindow->List1->setCurrentRow(2, QItemSelectionModel::NoUpdate);
     }
     ok = Save(*mainWindow, folder, QStringLiteral("main-window.png")) && ok;
-    mainWindow->ProgressBar1->setValue(40);
-    ok = Save(*mainWindow, folder, QStringLiteral("main-window-transfer.png")) && ok;
-    mainWindow->ProgressBar1->setValue(0);
+    ok = SaveDuringCopy(*mainWindow, QStringLiteral("shipments"), folder, QStringLiteral("main-window-transfer.png"))
+         && ok;
 
     bramblecast::Form1& setupWindow = startUp.SetupWindow();
     setupWindow.Text1->setFocus();

@@ -47,8 +47,13 @@ void CommandGate::Yield()
 
 void CommandGate::YieldPaced()
 {
-    if (!sinceYield_.isValid() || sinceYield_.elapsed() >= kPacedYieldMilliseconds)
+    if (YieldDue())
         Yield();
+}
+
+bool CommandGate::YieldDue() const
+{
+    return !sinceYield_.isValid() || sinceYield_.elapsed() >= kPacedYieldMilliseconds;
 }
 
 void CommandGate::EndProgramOnce()

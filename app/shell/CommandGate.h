@@ -35,6 +35,9 @@ public:
     void Yield();
     // Yield at most every 20 ms, for loops that would otherwise yield per value.
     void YieldPaced();
+    // Whether the next YieldPaced yields: what the window should show then is set
+    // only then, not for every value.
+    bool YieldDue() const;
 
 private:
     std::function<void()> endProgram_;

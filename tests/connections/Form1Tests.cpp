@@ -226,13 +226,13 @@ TEST_F(Form1Test, FirebirdTestTellsSuccessOrFailureAndRestoresTheArrow)
     form.Text1->clear();
     boxes = RunTest(form.PushButton3);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first.toStdString(), "Could not connect.");
+    EXPECT_EQ(boxes[0].first.section(QLatin1Char('\n'), 0, 0).toStdString(), "Could not connect.");
     EXPECT_EQ(form.MousePointer(), kPointerDefault);
 
     form.Text1->setText(QString::fromStdString(database.path() + ".missing"));
     boxes = RunTest(form.PushButton3);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first, kFirebirdCouldNotConnect);
+    EXPECT_EQ(boxes[0].first.section(QLatin1Char('\n'), 0, 0), kFirebirdCouldNotConnect);
 }
 
 namespace {
@@ -277,8 +277,8 @@ TEST_F(Form1Test, FirebirdTestOnAFirebirdServerTakesTheRightPasswordWhateverItHo
         form.Text2->setText(wrong);
         boxes = RunTest(form.PushButton3);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].first, kFirebirdCouldNotConnect) << "the server refuses the password \""
-                                                            << wrong.toStdString() << '"';
+        EXPECT_EQ(boxes[0].first.section(QLatin1Char('\n'), 0, 0), kFirebirdCouldNotConnect)
+            << "the server refuses the password \"" << wrong.toStdString() << '"';
         EXPECT_EQ(form.MousePointer(), kPointerDefault);
     }
 
@@ -303,7 +303,7 @@ TEST_F(Form1Test, MySqlTestTellsSuccessOrGivesItsAdviceAndRestoresTheArrow)
     form.Text6->setText(QStringLiteral("no_such_database_here"));
     boxes = RunTest(form.PushButton6);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first.toStdString(),
+    EXPECT_EQ(boxes[0].first.section(QLatin1Char('\n'), 0, 0).toStdString(),
               "Could not connect. Please check with your administrator. Make sure you are allowed to connect to "
               "your database remotely and not just through web-based control panels.");
     EXPECT_EQ(boxes[0].second, kPointerHourglass);
@@ -313,7 +313,8 @@ TEST_F(Form1Test, MySqlTestTellsSuccessOrGivesItsAdviceAndRestoresTheArrow)
     form.Text9->setText(QStringLiteral("1"));
     boxes = RunTest(form.PushButton6);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first, kMySqlCouldNotConnect) << "a port where no server listens";
+    EXPECT_EQ(boxes[0].first.section(QLatin1Char('\n'), 0, 0), kMySqlCouldNotConnect)
+        << "a port where no server listens";
 }
 
 TEST_F(Form1Test, BrowsePutsTheChosenFileIntoText1AndCancelChangesNothing)
