@@ -6,6 +6,7 @@
 #include "app/shell/WindowHelpers.h"
 #include "app/StartUp.h"
 #include "app/TerminationSignals.h"
+#include "connections/access/DataAccess.h"
 
 #include <QApplication>
 
@@ -35,7 +36,7 @@ int main(int argc, char** argv)
     bramblecast::EndOnTerminationSignals([&startUp] { startUp.EndProgram(); });
     startUp.Form_Load();
     // Ctrl-C during the splash pause ends the program before its event loop runs.
-    if (startUp.EndRequested())
-        return 0;
-    return app.exec();
+    const int exitCode = startUp.EndRequested() ? 0 : app.exec();
+    bramblecast::ShutDownDatabaseEngines();
+    return exitCode;
 }

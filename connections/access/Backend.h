@@ -76,5 +76,6 @@ public:
 std::unique_ptr<Session> OpenMySqlSession(const MySqlTarget& target, const SessionOptions& options);
 std::unique_ptr<Session> OpenFirebirdSession(const FirebirdTarget& target, const SessionOptions& options);
 void CreateFirebirdDatabaseFile(const std::string& path, const std::string& user, const std::string& password);
+void ShutDownFirebirdEngine();
 
 }  // namespace bramblecast::detail

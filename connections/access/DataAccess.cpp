@@ -211,4 +211,6 @@ void CreateFirebirdDatabase(const std::string& path, const std::string& user, co
     detail::CreateFirebirdDatabaseFile(path, user, password);
 }
 
+void ShutDownDatabaseEngines() { detail::ShutDownFirebirdEngine(); }
+
 }  // namespace bramblecast

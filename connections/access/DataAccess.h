@@ -243,4 +243,8 @@ private:
 void CreateFirebirdDatabase(const std::string& path, const std::string& user = "SYSDBA",
                             const std::string& password = "");
 
+// Ends the database engines' own background work before the program exits. No
+// connection may be used after it.
+void ShutDownDatabaseEngines();
+
 }  // namespace bramblecast

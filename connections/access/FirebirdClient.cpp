@@ -1,5 +1,6 @@
 #include "connections/access/FirebirdClient.h"
 
+#include <atomic>
 #include <vector>
 
 namespace bramblecast::detail::firebird {
@@ -16,12 +17,32 @@ Firebird::IUtil* Util()
     return util;
 }
 
+namespace {
+std::atomic<bool> providerMade{false};
+}  // namespace
+
 Firebird::IProvider* Provider()
 {
     // Held for the life of the process: the engine's own exit handling outlives any
     // static destructor that could release it.
-    static Firebird::IProvider* const provider = Master()->getDispatcher();
+    static Firebird::IProvider* const provider = [] {
+        Firebird::IProvider* made = Master()->getDispatcher();
+        providerMade = true;
+        return made;
+    }();
     return provider;
+}
+
+void ShutDownProvider()
+{
+    if (!providerMade)
+        return;
+    // The embedded engine's threads finish an attachment that another one ended in the
+    // background; stopping them here, before the static destructors run, keeps them
+    // from working on a process that is already going away.
+    Firebird::CheckStatusWrapper status(Master()->getStatus());
+    Provider()->shutdown(&status, 5000, fb_shutrsn_app_stopped);
+    status.dispose();
 }
 
 namespace {

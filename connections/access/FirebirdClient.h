@@ -18,6 +18,9 @@ Firebird::IMaster* Master();
 Firebird::IUtil* Util();
 // The dispatcher: a plain file path goes to the embedded engine, host:path to a server.
 Firebird::IProvider* Provider();
+// Stops the engine's own threads, when the provider was ever made. No attachment may
+// be used afterwards.
+void ShutDownProvider();
 
 using ThrowStatus = Firebird::ThrowStatusWrapper;
 

@@ -736,6 +736,8 @@ std::unique_ptr<Session> OpenFirebirdSession(const FirebirdTarget& target, const
     return std::make_unique<FirebirdSession>(std::move(state));
 }
 
+void ShutDownFirebirdEngine() { firebird::ShutDownProvider(); }
+
 void CreateFirebirdDatabaseFile(const std::string& path, const std::string& user, const std::string& password)
 {
     Guarded([&] {
