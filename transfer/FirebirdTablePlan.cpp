@@ -237,16 +237,6 @@ void FitRecord(std::vector<PlannedColumn>& columns)
 // is cut, never rounded up into the next second.
 constexpr int kFirebirdFractionDigits = 4;
 
-// mm/dd/yyyy: Firebird reads a date with "/" month first.
-void AppendMonthFirstDate(std::string& out, const DateTimeParts& parts)
-{
-    AppendPadded(out, parts.month, 2);
-    out.push_back('/');
-    AppendPadded(out, parts.day, 2);
-    out.push_back('/');
-    AppendPadded(out, parts.year, 4);
-}
-
 // Splits a long value into literals of at most kLongestLiteral bytes, never inside a
 // UTF-8 character, so that each piece is valid text on a UTF8 connection too.
 std::size_t PieceLength(std::string_view bytes, bool keepCharacters)
@@ -362,14 +352,14 @@ void AppendDateTimeValue(std::string& out, const Variant& value, FirebirdValueFo
     switch (value.kind()) {
     case Variant::Kind::Date:
         out.push_back('\'');
-        AppendMonthFirstDate(out, parts);
+        AppendDate(out, parts, DateOrder::MonthFirst);
         if (form == FirebirdValueForm::Timestamp)
             out.append(" 00:00:00");
         out.push_back('\'');
         return;
     case Variant::Kind::DateTime:
         out.push_back('\'');
-        AppendMonthFirstDate(out, parts);
+        AppendDate(out, parts, DateOrder::MonthFirst);
         // A DATE column refuses a time part; one that is not midnight is kept, so that
         // the row is refused and reported rather than its time silently dropped.
         if (form != FirebirdValueForm::Date || HasTimeOfDay(parts)) {
