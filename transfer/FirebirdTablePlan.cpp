@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <stdexcept>
 
 namespace bramblecast {
 
@@ -385,34 +384,18 @@ FirebirdTablePlan::FirebirdTablePlan(std::string_view tableName, std::span<const
                                      std::span<const Widening> widenings)
     : tableName_(tableName)
 {
-    if (!widenings.empty() && widenings.size() != fields.size())
-        throw std::invalid_argument("A widening for each of " + std::to_string(fields.size()) + " columns, not "
-                                    + std::to_string(widenings.size()));
-    std::vector<PlannedColumn> planned;
-    planned.reserve(fields.size());
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        planned.push_back(PlanColumn(fields[i], widenings.empty() ? Widening::None : widenings[i]));
+    std::vector<PlannedColumn> planned = PlanColumns<PlannedColumn>(fields, widenings, PlanColumn);
     FitRecord(planned);
     recordBytes_ = StoredRecordBytes(planned);
 
-    createTableText_ = "CREATE TABLE ";
-    AppendFirebirdName(createTableText_, tableName_);
-    createTableText_ += '(';
-    insertHead_ = "INSERT INTO ";
-    AppendFirebirdName(insertHead_, tableName_);
-    insertHead_ += " VALUES(";
+    insertHead_ = InsertHeadText(tableName_, AppendFirebirdName);
     parameterisedInsertText_ = insertHead_;
-
+    parameterisedInsertText_ += '(';
     columns_.reserve(planned.size());
     for (std::size_t position = 0; position < planned.size(); ++position) {
         FirebirdTargetColumn& column = planned[position].column;
-        if (position > 0) {
-            createTableText_ += ',';
+        if (position > 0)
             parameterisedInsertText_ += ',';
-        }
-        AppendFirebirdName(createTableText_, column.name);
-        createTableText_ += ' ';
-        createTableText_ += column.typeText;
         parameterisedInsertText_ += '?';
         if (column.numeric) {
             AppendDecimal(numericColumnList_, static_cast<std::int64_t>(position));
@@ -420,15 +403,13 @@ FirebirdTablePlan::FirebirdTablePlan(std::string_view tableName, std::span<const
         }
         columns_.push_back(std::move(column));
     }
-    createTableText_ += ')';
     parameterisedInsertText_ += ')';
+    createTableText_ = CreateTableOfColumns<FirebirdTargetColumn>(tableName_, columns_, AppendFirebirdName);
 }
 
 void FirebirdTablePlan::AppendInsertText(std::string& out, std::span<const Variant> row) const
 {
-    if (row.size() != columns_.size())
-        throw std::invalid_argument("A row of " + std::to_string(row.size()) + " values for a table of "
-                                    + std::to_string(columns_.size()) + " columns");
+    CheckRowWidth(row.size(), columns_.size());
     AppendInsertText(out, [&](std::size_t column) -> const Variant& { return row[column]; });
 }
 
