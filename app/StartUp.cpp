@@ -55,11 +55,7 @@ void StartUp::Form_Load()
     form.setWindowTitle(kApplicationTitle);
     form.setWindowIcon(ProgramIcon());
     SkipIfItFails([&] { splash_->SplashShow(); });
-    SkipIfItFails([&] {
-        const QString handFile = options_.programFolder + QStringLiteral("/HAND-M.CUR");
-        if (FileExists(handFile))
-            form.Pointer().LoadCustomPointer(handFile);
-    });
+    SkipIfItFails([&] { form.Pointer().LoadHandPointer(options_.programFolder); });
     form.RestoreLoginDetails();
 
     bool movedOn = false;

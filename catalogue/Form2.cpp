@@ -124,9 +124,7 @@ void Form2::Form_Load()
     ApplySystemColors(*this);
     setWindowIcon(ProgramIcon());
     CenterForm(*this);
-    const QString handFile = ProgramFolder() + QStringLiteral("/HAND-M.CUR");
-    if (FileExists(handFile))
-        Pointer().LoadCustomPointer(handFile);
+    Pointer().LoadHandPointer(ProgramFolder());
     setWindowTitle(kApplicationTitle);
     setFixedSize(width(),
                  TwipsToPixels(kBackTop + kBackHeight + kBelowBottomButtonsTwips - kTitleBarAndBordersTwips));

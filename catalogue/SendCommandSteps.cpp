@@ -1,6 +1,7 @@
 #include "catalogue/SendCommandSteps.h"
 
 #include "app/shell/Dialogs.h"
+#include "app/shell/WindowHelpers.h"
 #include "transfer/FirebirdTablePlan.h"
 #include "catalogue/Form2.h"
 #include "transfer/MySqlTablePlan.h"
@@ -13,39 +14,12 @@
 
 namespace bramblecast {
 
-std::optional<QString> OverwrittenEntry(const QListWidget& list, const QString& table)
-{
-    for (int i = 0; i < list.count(); ++i)
-        if (list.item(i)->text() == table)
-            return table;
-    return std::nullopt;
-}
-
-void RemoveEntry(QListWidget& list, const QString& name)
-{
-    for (int i = 0; i < list.count(); ++i) {
-        if (list.item(i)->text() == name) {
-            delete list.takeItem(i);
-            return;
-        }
-    }
-}
-
-void AddEntryOnce(QListWidget& list, const QString& name)
-{
-    for (int i = 0; i < list.count(); ++i)
-        if (list.item(i)->text() == name)
-            return;
-    AddTableName(list, name);
-}
-
 bool MakeRoomForTable(ErrorTrap& trap, Dialogs& dialogs, QListWidget& targetList, Connection& target,
                       QuoteName quoteName, const QString& table)
 {
-    std::optional<QString> overwritten;
     QuestionAnswer answer{};
     bool asked = false;
-    if (trap.Test(134, [&] { return (overwritten = OverwrittenEntry(targetList, table)).has_value(); })) {
+    if (trap.Test(134, [&] { return IsInListExactly(targetList, table); })) {
         trap.Step(136, [&] {
             answer = dialogs.AskYesNo(QStringLiteral("Would you like to overwrite %1?").arg(table),
                                       QStringLiteral("Overwrite?"));
@@ -54,9 +28,9 @@ bool MakeRoomForTable(ErrorTrap& trap, Dialogs& dialogs, QListWidget& targetList
     }
     if (trap.Test(140, [&] { return asked && answer == QuestionAnswer::No; }))
         return false;
-    if (asked && answer == QuestionAnswer::Yes && overwritten) {
-        if (trap.Step(144, [&] { target.Execute("DROP TABLE " + quoteName(overwritten->toStdString())); }))
-            trap.Step(146, [&] { RemoveEntry(targetList, *overwritten); });
+    if (asked && answer == QuestionAnswer::Yes) {
+        if (trap.Step(144, [&] { target.Execute("DROP TABLE " + quoteName(table.toStdString())); }))
+            trap.Step(146, [&] { RemoveFromList(targetList, table); });
     }
     return true;
 }
@@ -112,7 +86,10 @@ void ListTableIfPresent(ErrorTrap& trap, QListWidget& targetList, Connection& ta
         }
     }
     if (exists)
-        trap.Step(number, [&] { AddEntryOnce(targetList, table); });
+        trap.Step(number, [&] {
+            if (!IsInListExactly(targetList, table))
+                AddTableName(targetList, table);
+        });
 }
 
 CopyEvents WindowCopyEvents(Form2& window, ErrorTrap& trap, const QString& table, std::string& statementText,

@@ -25,25 +25,14 @@ namespace bramblecast {
 class Dialogs;
 class Form2;
 
-// The entry of the target list that the question "Would you like to overwrite ...?"
-// is about: the one spelt exactly like the table. Both engines, as the program names
-// tables, keep `Mixed` and `MIXED` apart, so an entry that differs only in letter case
-// is another table, left alone.
-std::optional<QString> OverwrittenEntry(const QListWidget& list, const QString& table);
-
-// Removes the first entry spelt exactly like `name`.
-void RemoveEntry(QListWidget& list, const QString& name);
-
-// Adds `name` unless an entry is spelt exactly like it.
-void AddEntryOnce(QListWidget& list, const QString& name);
-
 // How the target engine quotes a table name: QuoteFirebirdName or QuoteMySqlName.
 using QuoteName = std::string (*)(std::string_view);
 
 // Before a table is copied, steps 134 to 146, numbered alike in both commands: when
-// the target list shows the table, the user is asked whether to overwrite it [134,
-// 136]. No passes the table over [140]: the result is false. Yes drops the target's
-// table [144] and, once it is gone, takes its entry out of the list [146].
+// the target list shows the table spelt exactly so (an entry that differs only in
+// letter case is another table, left alone), the user is asked whether to overwrite
+// it [134, 136]. No passes the table over [140]: the result is false. Yes drops the
+// target's table [144] and, once it is gone, takes its entry out of the list [146].
 bool MakeRoomForTable(ErrorTrap& trap, Dialogs& dialogs, QListWidget& targetList, Connection& target,
                       QuoteName quoteName, const QString& table);
 

@@ -1,5 +1,7 @@
 #include "transfer/DataTypeName.h"
 
+#include "connections/access/CaseInsensitive.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -67,9 +69,7 @@ std::string LowerCaseTypeName(int fieldType)
     if (fieldType < std::numeric_limits<std::int16_t>::min() || fieldType > std::numeric_limits<std::int16_t>::max())
         return {};
     std::string name(DataTypeName(static_cast<std::int16_t>(fieldType)));
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    MakeLowerAscii(name);
     return name;
 }
 

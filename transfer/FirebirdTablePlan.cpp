@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <stdexcept>
 
 namespace bramblecast {
 
@@ -237,16 +236,6 @@ void FitRecord(std::vector<PlannedColumn>& columns)
 // is cut, never rounded up into the next second.
 constexpr int kFirebirdFractionDigits = 4;
 
-// mm/dd/yyyy: Firebird reads a date with "/" month first.
-void AppendMonthFirstDate(std::string& out, const DateTimeParts& parts)
-{
-    AppendPadded(out, parts.month, 2);
-    out.push_back('/');
-    AppendPadded(out, parts.day, 2);
-    out.push_back('/');
-    AppendPadded(out, parts.year, 4);
-}
-
 // Splits a long value into literals of at most kLongestLiteral bytes, never inside a
 // UTF-8 character, so that each piece is valid text on a UTF8 connection too.
 std::size_t PieceLength(std::string_view bytes, bool keepCharacters)
@@ -362,14 +351,14 @@ void AppendDateTimeValue(std::string& out, const Variant& value, FirebirdValueFo
     switch (value.kind()) {
     case Variant::Kind::Date:
         out.push_back('\'');
-        AppendMonthFirstDate(out, parts);
+        AppendDate(out, parts, DateOrder::MonthFirst);
         if (form == FirebirdValueForm::Timestamp)
             out.append(" 00:00:00");
         out.push_back('\'');
         return;
     case Variant::Kind::DateTime:
         out.push_back('\'');
-        AppendMonthFirstDate(out, parts);
+        AppendDate(out, parts, DateOrder::MonthFirst);
         // A DATE column refuses a time part; one that is not midnight is kept, so that
         // the row is refused and reported rather than its time silently dropped.
         if (form != FirebirdValueForm::Date || HasTimeOfDay(parts)) {
@@ -395,34 +384,18 @@ FirebirdTablePlan::FirebirdTablePlan(std::string_view tableName, std::span<const
                                      std::span<const Widening> widenings)
     : tableName_(tableName)
 {
-    if (!widenings.empty() && widenings.size() != fields.size())
-        throw std::invalid_argument("A widening for each of " + std::to_string(fields.size()) + " columns, not "
-                                    + std::to_string(widenings.size()));
-    std::vector<PlannedColumn> planned;
-    planned.reserve(fields.size());
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        planned.push_back(PlanColumn(fields[i], widenings.empty() ? Widening::None : widenings[i]));
+    std::vector<PlannedColumn> planned = PlanColumns<PlannedColumn>(fields, widenings, PlanColumn);
     FitRecord(planned);
     recordBytes_ = StoredRecordBytes(planned);
 
-    createTableText_ = "CREATE TABLE ";
-    AppendFirebirdName(createTableText_, tableName_);
-    createTableText_ += '(';
-    insertHead_ = "INSERT INTO ";
-    AppendFirebirdName(insertHead_, tableName_);
-    insertHead_ += " VALUES(";
+    insertHead_ = InsertHeadText(tableName_, AppendFirebirdName);
     parameterisedInsertText_ = insertHead_;
-
+    parameterisedInsertText_ += '(';
     columns_.reserve(planned.size());
     for (std::size_t position = 0; position < planned.size(); ++position) {
         FirebirdTargetColumn& column = planned[position].column;
-        if (position > 0) {
-            createTableText_ += ',';
+        if (position > 0)
             parameterisedInsertText_ += ',';
-        }
-        AppendFirebirdName(createTableText_, column.name);
-        createTableText_ += ' ';
-        createTableText_ += column.typeText;
         parameterisedInsertText_ += '?';
         if (column.numeric) {
             AppendDecimal(numericColumnList_, static_cast<std::int64_t>(position));
@@ -430,15 +403,13 @@ FirebirdTablePlan::FirebirdTablePlan(std::string_view tableName, std::span<const
         }
         columns_.push_back(std::move(column));
     }
-    createTableText_ += ')';
     parameterisedInsertText_ += ')';
+    createTableText_ = CreateTableOfColumns<FirebirdTargetColumn>(tableName_, columns_, AppendFirebirdName);
 }
 
 void FirebirdTablePlan::AppendInsertText(std::string& out, std::span<const Variant> row) const
 {
-    if (row.size() != columns_.size())
-        throw std::invalid_argument("A row of " + std::to_string(row.size()) + " values for a table of "
-                                    + std::to_string(columns_.size()) + " columns");
+    CheckRowWidth(row.size(), columns_.size());
     AppendInsertText(out, [&](std::size_t column) -> const Variant& { return row[column]; });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connections/access/DataAccess.h"
+#include "transfer/TablePlanText.h"
 #include "transfer/Widening.h"
 
 #include <cstddef>
@@ -90,12 +91,7 @@ public:
     void AppendInsertText(std::string& out, ValueAt&& valueAt) const
     {
         out.append(insertHead_);
-        for (std::size_t column = 0; column < columns_.size(); ++column) {
-            if (column > 0)
-                out.append(", ");
-            AppendValue(out, column, valueAt(column));
-        }
-        out.push_back(')');
+        AppendValueList(out, *this, valueAt);
     }
 
     // Appends one value as written for the given column: NULL, a number or a literal.

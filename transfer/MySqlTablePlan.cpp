@@ -5,7 +5,6 @@
 #include "connections/access/SqlText.h"
 
 #include <array>
-#include <stdexcept>
 
 namespace bramblecast {
 
@@ -106,29 +105,11 @@ MySqlTargetColumn PlanColumn(const Field& field, Widening widening)
 
 MySqlTablePlan::MySqlTablePlan(std::string_view tableName, std::span<const Field> fields,
                                std::span<const Widening> widenings)
-    : tableName_(tableName)
+    : tableName_(tableName), columns_(PlanColumns<MySqlTargetColumn>(fields, widenings, PlanColumn))
 {
-    if (!widenings.empty() && widenings.size() != fields.size())
-        throw std::invalid_argument("A widening for each of " + std::to_string(fields.size()) + " columns, not "
-                                    + std::to_string(widenings.size()));
-    createTableText_ = "CREATE TABLE ";
-    AppendMySqlName(createTableText_, tableName_);
-    createTableText_ += '(';
-    columns_.reserve(fields.size());
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const Field& field = fields[i];
-        columns_.push_back(PlanColumn(field, widenings.empty() ? Widening::None : widenings[i]));
-        if (columns_.size() > 1)
-            createTableText_ += ',';
-        AppendMySqlName(createTableText_, columns_.back().name);
-        createTableText_ += ' ';
-        createTableText_ += columns_.back().typeText;
-    }
-    createTableText_ += ") CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;";
-
-    insertHead_ = "INSERT INTO ";
-    AppendMySqlName(insertHead_, tableName_);
-    insertHead_ += " VALUES";
+    createTableText_ = CreateTableOfColumns<MySqlTargetColumn>(tableName_, columns_, AppendMySqlName);
+    createTableText_ += " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;";
+    insertHead_ = InsertHeadText(tableName_, AppendMySqlName);
 }
 
 void MySqlTablePlan::AppendInsertText(std::string& out, std::span<const Variant> row) const
@@ -139,9 +120,7 @@ void MySqlTablePlan::AppendInsertText(std::string& out, std::span<const Variant>
 
 void MySqlTablePlan::AppendRowValues(std::string& out, std::span<const Variant> row) const
 {
-    if (row.size() != columns_.size())
-        throw std::invalid_argument("A row of " + std::to_string(row.size()) + " values for a table of "
-                                    + std::to_string(columns_.size()) + " columns");
+    CheckRowWidth(row.size(), columns_.size());
     AppendRowValues(out, [&](std::size_t column) -> const Variant& { return row[column]; });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connections/access/DataAccess.h"
+#include "transfer/TablePlanText.h"
 #include "transfer/Widening.h"
 
 #include <cstddef>
@@ -78,13 +79,7 @@ public:
         requires std::is_invocable_r_v<const Variant&, ValueAt&, std::size_t>
     void AppendRowValues(std::string& out, ValueAt&& valueAt) const
     {
-        out.push_back('(');
-        for (std::size_t column = 0; column < columns_.size(); ++column) {
-            if (column > 0)
-                out.append(", ");
-            AppendValue(out, column, valueAt(column));
-        }
-        out.push_back(')');
+        AppendValueList(out, *this, valueAt);
     }
 
     // Appends one value as written for the given column: NULL or a literal.

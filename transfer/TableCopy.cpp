@@ -200,7 +200,16 @@ private:
         }
     }
 
-    // A refused group is undone to its savepoint and its rows sent one by one.
+    // A refused group is undone to its savepoint and its rows sent one by one, to find
+    // and report exactly the refused ones.
+    void RetryRunningOneByOne(const DataAccessError& refusal)
+    {
+        if (refusal.ConnectionUnusable())
+            throw CopyStopped(refusal, CopySide::Target, totals_);
+        Guard([&] { target_.Execute("ROLLBACK TO SAVEPOINT bramblecast_rows"); });
+        SendOneByOne(running_);
+    }
+
     void FinishRunning()
     {
         if (running_.empty())
@@ -209,10 +218,7 @@ private:
             target_.FinishExecute();
             landed_ += static_cast<std::int64_t>(running_.rows());
         } catch (const DataAccessError& refusal) {
-            if (refusal.ConnectionUnusable())
-                throw CopyStopped(refusal, CopySide::Target, totals_);
-            Guard([&] { target_.Execute("ROLLBACK TO SAVEPOINT bramblecast_rows"); });
-            SendOneByOne(running_);
+            RetryRunningOneByOne(refusal);
         }
         running_.clear();
     }
@@ -231,10 +237,7 @@ private:
             try {
                 target_.StartExecute(running_.statement);
             } catch (const DataAccessError& refusal) {
-                if (refusal.ConnectionUnusable())
-                    throw CopyStopped(refusal, CopySide::Target, totals_);
-                Guard([&] { target_.Execute("ROLLBACK TO SAVEPOINT bramblecast_rows"); });
-                SendOneByOne(running_);
+                RetryRunningOneByOne(refusal);
                 running_.clear();
             }
         }

@@ -62,6 +62,9 @@ bool FileExists(const QString& path);
 
 // Whether the list holds the text, compared without regard to case.
 bool IsInList(const QListWidget& list, const QString& text);
+// Whether an item's text equals `text` exactly, case included: the table lists keep
+// `Mixed` and `MIXED` apart, as both engines do when the program names a table.
+bool IsInListExactly(const QListWidget& list, const QString& text);
 // Removes every item whose text equals `text` exactly, case included.
 void RemoveFromList(QListWidget& list, const QString& text);
 

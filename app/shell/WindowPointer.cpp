@@ -1,6 +1,7 @@
 #include "app/shell/WindowPointer.h"
 
 #include "app/shell/CursorFile.h"
+#include "app/shell/WindowHelpers.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -41,6 +42,13 @@ bool WindowPointer::LoadCustomPointer(const QString& cursorFilePath)
     if (code_ == kPointerCustom)
         SetMousePointer(code_);
     return custom_.has_value();
+}
+
+void WindowPointer::LoadHandPointer(const QString& programFolder)
+{
+    const QString handFile = programFolder + QStringLiteral("/HAND-M.CUR");
+    if (FileExists(handFile))
+        LoadCustomPointer(handFile);
 }
 
 void WindowPointer::SetMoveRule(QWidget& control, MoveRule rule)

@@ -39,6 +39,9 @@ public:
     // Loads the hand used for code 99; false (and no hand) when the file is missing
     // or unreadable.
     bool LoadCustomPointer(const QString& cursorFilePath);
+    // Loads HAND-M.CUR from the program's folder when the file is there; a hand loaded
+    // before stays when it is not.
+    void LoadHandPointer(const QString& programFolder);
     bool HasCustomPointer() const { return custom_.has_value(); }
 
     // Mouse moves over `control` follow `rule`. A control with a rule handles its own

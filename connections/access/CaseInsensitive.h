@@ -1,17 +1,19 @@
 #pragma once
 
-// Keywords, driver names and character set names compare without regard to case.
+// Keywords, driver names, character set names and type names compare without regard
+// to case. They are ASCII, so only A-Z are folded, whatever the program's locale.
 
 #include <algorithm>
-#include <cctype>
+#include <string>
 #include <string_view>
 
 namespace bramblecast {
 
-inline bool SameIgnoringCase(char a, char b)
-{
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-}
+constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+inline void MakeLowerAscii(std::string& text) { std::transform(text.begin(), text.end(), text.begin(), LowerAscii); }
+
+inline bool SameIgnoringCase(char a, char b) { return LowerAscii(a) == LowerAscii(b); }
 
 inline bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 {

@@ -1,5 +1,6 @@
 #include "connections/access/ConnectionString.h"
 
+#include "connections/access/Blanks.h"
 #include "connections/access/CaseInsensitive.h"
 #include "connections/access/DataAccess.h"
 
@@ -9,21 +10,7 @@ namespace bramblecast {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-bool HasOuterBlank(std::string_view v)
-{
-    return !v.empty() && (IsBlank(v.front()) || IsBlank(v.back()));
-}
-
-std::string_view Trim(std::string_view v)
-{
-    while (!v.empty() && IsBlank(v.front()))
-        v.remove_prefix(1);
-    while (!v.empty() && IsBlank(v.back()))
-        v.remove_suffix(1);
-    return v;
-}
+bool HasOuterBlank(std::string_view v) { return TrimBlanks(v).size() != v.size(); }
 
 std::string Doubled(std::string_view value, char quote)
 {
@@ -67,7 +54,7 @@ bool ReadKey(std::string_view text, size_t& pos, std::string& key)
     size_t eq = text.find('=', pos);
     if (eq == std::string_view::npos)
         throw DataAccessError("Invalid connection string attribute: \"" + std::string(text.substr(pos)) + "\"");
-    key = std::string(Trim(text.substr(pos, eq - pos)));
+    key = std::string(TrimBlanks(text.substr(pos, eq - pos)));
     pos = eq + 1;
     while (pos < text.size() && IsBlank(text[pos]))
         ++pos;
@@ -106,7 +93,7 @@ std::string ReadPlain(std::string_view text, size_t& pos)
     size_t end = text.find(';', pos);
     if (end == std::string_view::npos)
         end = text.size();
-    std::string value(Trim(text.substr(pos, end - pos)));
+    std::string value(TrimBlanks(text.substr(pos, end - pos)));
     pos = end;
     return value;
 }
@@ -130,6 +117,9 @@ std::string ValueOrShortForm(std::string value, std::string shortFormValue)
 {
     return value.empty() ? shortFormValue : value;
 }
+
+// What a string that names no driver of either engine is told.
+constexpr const char* kUnknownDriver = "Data source name not found and no default driver specified";
 
 }  // namespace
 
@@ -186,16 +176,16 @@ std::string AttributeValue(const Attributes& attributes, std::string_view key)
 
 ConnectionTarget ParseConnectionString(std::string_view connectionString)
 {
-    std::string_view text = Trim(connectionString);
+    std::string_view text = TrimBlanks(connectionString);
     size_t eq = text.find('=');
-    std::string_view firstKey = eq == std::string_view::npos ? text : Trim(text.substr(0, eq));
+    std::string_view firstKey = eq == std::string_view::npos ? text : TrimBlanks(text.substr(0, eq));
 
     if (EqualsIgnoringCase(firstKey, "Provider")) {
         Attributes provider = ParseProviderAttributes(text);
         Attributes driver = ParseDriverAttributes(AttributeValue(provider, "Extended Properties"));
         std::string driverName = AttributeValue(driver, "Driver");
         if (!ContainsIgnoringCase(driverName, "Firebird") && !ContainsIgnoringCase(driverName, "InterBase"))
-            throw DataAccessError("Data source name not found and no default driver specified");
+            throw DataAccessError(kUnknownDriver);
         FirebirdTarget target;
         target.database = AttributeValue(driver, "Dbname");
         target.user = ValueOrShortForm(AttributeValue(provider, "User ID"), AttributeValue(driver, "UID"));
@@ -207,7 +197,7 @@ ConnectionTarget ParseConnectionString(std::string_view connectionString)
 
     Attributes driver = ParseDriverAttributes(text);
     if (!ContainsIgnoringCase(AttributeValue(driver, "DRIVER"), "MySQL"))
-        throw DataAccessError("Data source name not found and no default driver specified");
+        throw DataAccessError(kUnknownDriver);
     MySqlTarget target;
     target.server = AttributeValue(driver, "SERVER");
     target.user = ValueOrShortForm(AttributeValue(driver, "USER"), AttributeValue(driver, "UID"));

@@ -6,6 +6,23 @@ namespace bramblecast {
 
 using detail::kClosedObject;
 
+namespace {
+
+// Closing releases the handles whatever the engine answers.
+template <class Handle>
+void CloseAndRelease(std::unique_ptr<Handle>& handle)
+{
+    if (!handle)
+        return;
+    try {
+        handle->close();
+    } catch (...) {
+    }
+    handle.reset();
+}
+
+}  // namespace
+
 RecordSet::RecordSet() = default;
 RecordSet::~RecordSet() { Close(); }
 RecordSet::RecordSet(RecordSet&&) noexcept = default;
@@ -95,14 +112,7 @@ void RecordSet::MoveNext()
 
 void RecordSet::Close()
 {
-    if (cursor_) {
-        try {
-            cursor_->close();
-        } catch (...) {
-            // Closing releases the handles whatever the engine answers.
-        }
-        cursor_.reset();
-    }
+    CloseAndRelease(cursor_);
     eof_ = true;
 }
 
@@ -154,17 +164,7 @@ void Connection::CommitTrans() { session().commit(); }
 void Connection::RollbackTrans() { session().rollback(); }
 bool Connection::InTransaction() const { return session_ && session_->inTransaction(); }
 
-void Connection::Close()
-{
-    if (session_) {
-        try {
-            session_->close();
-        } catch (...) {
-            // The handles are released whatever the engine answers.
-        }
-        session_.reset();
-    }
-}
+void Connection::Close() { CloseAndRelease(session_); }
 
 Command::Command(Connection& connection, const std::string& statement)
     : statement_(connection.session().prepare(statement))

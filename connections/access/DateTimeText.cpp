@@ -1,5 +1,7 @@
 #include "connections/access/DateTimeText.h"
 
+#include "connections/access/Blanks.h"
+
 #include <charconv>
 
 namespace bramblecast {
@@ -25,15 +27,6 @@ bool Take(std::string_view& text, char c)
         return false;
     text.remove_prefix(1);
     return true;
-}
-
-std::string_view WithoutBlanks(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
 }
 
 bool ReadClockTime(std::string_view& text, DateTimeParts& parts)
@@ -79,13 +72,21 @@ void AppendPadded(std::string& out, int value, int width)
     out.append(buffer, result.ptr);
 }
 
-void AppendIsoDate(std::string& out, const DateTimeParts& parts)
+void AppendDate(std::string& out, const DateTimeParts& parts, DateOrder order)
 {
-    AppendPadded(out, parts.year, 4);
-    out.push_back('-');
-    AppendPadded(out, parts.month, 2);
-    out.push_back('-');
-    AppendPadded(out, parts.day, 2);
+    struct Digits {
+        int value;
+        int width;
+    };
+    const Digits year{parts.year, 4}, month{parts.month, 2}, day{parts.day, 2};
+    const bool yearFirst = order == DateOrder::YearFirst;
+    const Digits fields[] = {yearFirst ? year : month, yearFirst ? month : day, yearFirst ? day : year};
+    const char separator = yearFirst ? '-' : '/';
+    AppendPadded(out, fields[0].value, fields[0].width);
+    out.push_back(separator);
+    AppendPadded(out, fields[1].value, fields[1].width);
+    out.push_back(separator);
+    AppendPadded(out, fields[2].value, fields[2].width);
 }
 
 void AppendClockTime(std::string& out, const DateTimeParts& parts, int fractionDigits)
@@ -114,7 +115,7 @@ void AppendClockTime(std::string& out, const DateTimeParts& parts, int fractionD
 
 bool ScanDateTime(std::string_view text, DateTimeParts& parts, bool& hasDate, bool& hasTime)
 {
-    text = WithoutBlanks(text);
+    text = TrimBlanks(text, " ");
     parts = DateTimeParts{};
     hasDate = hasTime = false;
     // A date begins with its year and a "-"; a time with its hours (or its sign) and a ":".

@@ -17,8 +17,10 @@ bool HasTimeOfDay(const DateTimeParts& parts);
 // `value` in decimal with at least `width` digits, a minus sign first when negative.
 void AppendPadded(std::string& out, int value, int width);
 
-// yyyy-mm-dd.
-void AppendIsoDate(std::string& out, const DateTimeParts& parts);
+// How a date's fields stand in its text: yyyy-mm-dd, or mm/dd/yyyy, which Firebird
+// reads month first because of the "/".
+enum class DateOrder { YearFirst, MonthFirst };
+void AppendDate(std::string& out, const DateTimeParts& parts, DateOrder order = DateOrder::YearFirst);
 
 // [-]hh:nn:ss, the hours with as many digits as they take, and the fraction of a
 // second cut to `fractionDigits` digits, its trailing zeros dropped, left out when

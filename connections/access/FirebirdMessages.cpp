@@ -143,6 +143,14 @@ Slot DescribeSlot(IMessageMetadata* metadata, ThrowStatus* status, unsigned inde
     return slot;
 }
 
+// A type of one size: its code, stored size and the digits of its text.
+void DescribeFixed(Field& field, int type, int definedSize, int precision)
+{
+    field.Type = type;
+    field.DefinedSize = definedSize;
+    field.Precision = precision;
+}
+
 // How a column of the given slot appears to the caller: type code and sizes.
 void DescribeField(IMessageMetadata* metadata, ThrowStatus* status, unsigned index, const Slot& slot, Field& field)
 {
@@ -166,29 +174,19 @@ void DescribeField(IMessageMetadata* metadata, ThrowStatus* status, unsigned ind
         return;
     }
     case SlotKind::Float:
-        field.Type = adSingle;
-        field.DefinedSize = 4;
-        field.Precision = 7;
+        DescribeFixed(field, adSingle, 4, 7);
         return;
     case SlotKind::Double:
-        field.Type = adDouble;
-        field.DefinedSize = 8;
-        field.Precision = 15;
+        DescribeFixed(field, adDouble, 8, 15);
         return;
     case SlotKind::Date:
-        field.Type = adDBDate;
-        field.DefinedSize = 6;
-        field.Precision = 10;
+        DescribeFixed(field, adDBDate, 6, 10);
         return;
     case SlotKind::Time:
-        field.Type = adDBTime;
-        field.DefinedSize = 6;
-        field.Precision = 13;
+        DescribeFixed(field, adDBTime, 6, 13);
         return;
     case SlotKind::Timestamp:
-        field.Type = adDBTimeStamp;
-        field.DefinedSize = 16;
-        field.Precision = 24;
+        DescribeFixed(field, adDBTimeStamp, 16, 24);
         return;
     case SlotKind::Char:
     case SlotKind::VarChar:

@@ -1,3 +1,4 @@
+#include "connections/access/Blanks.h"
 #include "connections/access/CaseInsensitive.h"
 #include "connections/access/FirebirdMessages.h"
 #include "connections/access/DateTimeText.h"
@@ -88,14 +89,6 @@ const char* SlotTypeName(const Slot& slot)
 }
 
 
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
 
 enum class Exactness { Exact, BadSyntax, OutOfRange, NeedsRounding };
 
@@ -252,19 +245,23 @@ std::int64_t ScaledValue(const Slot& slot, const Variant& value)
     }
 }
 
+template <typename Integer>
+void StoreIfInRange(unsigned char* data, std::int64_t value)
+{
+    if (value < std::numeric_limits<Integer>::min() || value > std::numeric_limits<Integer>::max())
+        ThrowOutOfRange();
+    Store(data, static_cast<Integer>(value));
+}
+
 void EncodeInteger(const Slot& slot, const Variant& value, unsigned char* data)
 {
     const std::int64_t scaled = ScaledValue(slot, value);
     switch (slot.kind) {
     case SlotKind::Short:
-        if (scaled < std::numeric_limits<std::int16_t>::min() || scaled > std::numeric_limits<std::int16_t>::max())
-            ThrowOutOfRange();
-        Store(data, static_cast<std::int16_t>(scaled));
+        StoreIfInRange<std::int16_t>(data, scaled);
         return;
     case SlotKind::Long:
-        if (scaled < std::numeric_limits<std::int32_t>::min() || scaled > std::numeric_limits<std::int32_t>::max())
-            ThrowOutOfRange();
-        Store(data, static_cast<std::int32_t>(scaled));
+        StoreIfInRange<std::int32_t>(data, scaled);
         return;
     default:
         Store(data, scaled);
@@ -272,13 +269,15 @@ void EncodeInteger(const Slot& slot, const Variant& value, unsigned char* data)
     }
 }
 
-
-double DoubleFromText(const Variant& value)
+// A text value's number, read as the type it is bound to, so that a float is rounded
+// once from the digits rather than twice through a double.
+template <typename Floating>
+Floating FloatingFromText(const Variant& value)
 {
     std::string_view text = TrimBlanks(value.Bytes());
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
-    double number = 0;
+    Floating number = 0;
     auto parsed = std::from_chars(text.data(), text.data() + text.size(), number);
     if (parsed.ec == std::errc::result_out_of_range)
         ThrowOutOfRange();
@@ -302,7 +301,7 @@ double DoubleValue(const Slot& slot, const Variant& value)
         return value.AsBoolean() ? 1 : 0;
     case Variant::Kind::Decimal:
     case Variant::Kind::Text:
-        return DoubleFromText(value);
+        return FloatingFromText<double>(value);
     default:
         ThrowIncompatible(slot, value);
     }
@@ -314,14 +313,7 @@ void EncodeFloat(const Slot& slot, const Variant& value, unsigned char* data)
     if (value.kind() == Variant::Kind::Single) {
         number = value.AsSingle();
     } else if (value.kind() == Variant::Kind::Decimal || value.kind() == Variant::Kind::Text) {
-        std::string_view text = TrimBlanks(value.Bytes());
-        if (!text.empty() && text.front() == '+')
-            text.remove_prefix(1);
-        auto parsed = std::from_chars(text.data(), text.data() + text.size(), number);
-        if (parsed.ec == std::errc::result_out_of_range)
-            ThrowOutOfRange();
-        if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() || text.empty())
-            ThrowConversion(std::string(value.Bytes()));
+        number = FloatingFromText<float>(value);
     } else {
         double wide = DoubleValue(slot, value);
         if (std::isfinite(wide) && std::fabs(wide) > std::numeric_limits<float>::max())

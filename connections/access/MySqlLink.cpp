@@ -76,13 +76,16 @@ MYSQL* MySqlLink::acquire()
     return handle_;
 }
 
-void DiscardResults(MYSQL* mysql)
+void ReadResults(MYSQL* mysql, const std::function<void(MYSQL_RES*)>& look)
 {
     for (;;) {
-        if (MYSQL_RES* result = mysql_store_result(mysql))
-            mysql_free_result(result);
-        else if (mysql_field_count(mysql) != 0)
+        if (MYSQL_RES* result = mysql_store_result(mysql)) {
+            std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> owned(result, &mysql_free_result);
+            if (look)
+                look(result);
+        } else if (mysql_field_count(mysql) != 0) {
             ThrowConnectionError(mysql);
+        }
         int next = mysql_next_result(mysql);
         if (next > 0)
             ThrowConnectionError(mysql);

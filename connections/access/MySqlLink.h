@@ -7,6 +7,7 @@
 
 #include <mysql.h>
 
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,12 @@ DataAccessError StatementError(MYSQL_STMT* stmt);
 // Errors the client library raises itself (2000-2999), as opposed to the server's.
 inline bool IsClientError(unsigned code) { return code >= 2000 && code < 3000; }
 
-// Reads the results of the statement just sent, discarding any rows.
-void DiscardResults(MYSQL* mysql);
+// Reads every result of the statement just sent, so that the connection is ready for
+// the next one. Each row set is handed to `look` before it is freed.
+void ReadResults(MYSQL* mysql, const std::function<void(MYSQL_RES*)>& look);
+
+// The same, discarding any rows.
+inline void DiscardResults(MYSQL* mysql) { ReadResults(mysql, {}); }
 
 class MySqlLink;
 class RowStream;

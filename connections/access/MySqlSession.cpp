@@ -23,21 +23,12 @@ public:
         MYSQL* mysql = link_->acquire();
         if (mysql_real_query(mysql, statement.data(), static_cast<unsigned long>(statement.size())))
             ThrowConnectionError(mysql);
+        // The first row set is the statement's; any later one is read past.
         std::unique_ptr<Cursor> rows;
-        for (;;) {
-            if (MYSQL_RES* result = mysql_store_result(mysql)) {
-                std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> owned(result, &mysql_free_result);
-                if (!rows)
-                    rows = std::make_unique<StoredRows>(link_, result);
-            } else if (mysql_field_count(mysql) != 0) {
-                ThrowConnectionError(mysql);
-            }
-            int next = mysql_next_result(mysql);
-            if (next > 0)
-                ThrowConnectionError(mysql);
-            if (next < 0)
-                break;
-        }
+        ReadResults(mysql, [&](MYSQL_RES* result) {
+            if (!rows)
+                rows = std::make_unique<StoredRows>(link_, result);
+        });
         // A transaction begun or ended by the statement's own text counts as well.
         link_->explicitTransaction = (mysql->server_status & SERVER_STATUS_IN_TRANS) != 0;
         return rows;

@@ -54,7 +54,19 @@ DateTimeParts ReadMoment(std::string_view text, bool date, bool time)
     return parts;
 }
 
-bool IsZeroDate(const DateTimeParts& parts) { return parts.year == 0 && parts.month == 0 && parts.day == 0; }
+// A DATE, DATETIME or TIME from its parts, whichever protocol brought them; a zero
+// date (0000-00-00) reads as null.
+void SetMoment(MySqlValueKind kind, const DateTimeParts& parts, Variant& value)
+{
+    if (kind == MySqlValueKind::Time)
+        value.SetTime(parts.hour, parts.minute, parts.second, parts.nanosecond, parts.negative);
+    else if (parts.year == 0 && parts.month == 0 && parts.day == 0)
+        value.SetNull();
+    else if (kind == MySqlValueKind::Date)
+        value.SetDate(parts.year, parts.month, parts.day);
+    else
+        value.SetDateTime(parts);
+}
 
 template <typename Number>
 Number ParseNumber(std::string_view text)
@@ -188,50 +200,16 @@ void DecodeMySqlText(MySqlValueKind kind, std::string_view text, Variant& value)
     case MySqlValueKind::Boolean:
         value.SetBoolean(!text.empty() && text.back() != 0);
         return;
-    case MySqlValueKind::Date: {
-        const DateTimeParts parts = ReadMoment(text, true, false);
-        if (IsZeroDate(parts))
-            value.SetNull();
-        else
-            value.SetDate(parts.year, parts.month, parts.day);
+    case MySqlValueKind::Date:
+    case MySqlValueKind::DateTime:
+    case MySqlValueKind::Time:
+        SetMoment(kind, ReadMoment(text, kind != MySqlValueKind::Time, kind != MySqlValueKind::Date), value);
         return;
-    }
-    case MySqlValueKind::DateTime: {
-        const DateTimeParts parts = ReadMoment(text, true, true);
-        if (IsZeroDate(parts))
-            value.SetNull();
-        else
-            value.SetDateTime(parts);
-        return;
-    }
-    case MySqlValueKind::Time: {
-        const DateTimeParts parts = ReadMoment(text, false, true);
-        value.SetTime(parts.hour, parts.minute, parts.second, parts.nanosecond, parts.negative);
-        return;
-    }
     }
 }
 
 void SetFromMySqlTime(MySqlValueKind kind, const MYSQL_TIME& time, Variant& value)
 {
-    const int nanosecond = static_cast<int>(time.second_part) * 1000;
-    if (kind == MySqlValueKind::Time) {
-        // Some library versions fold whole days into the hours and some leave them apart.
-        unsigned hours = time.hour;
-        if (time.day != 0 && time.hour < time.day * 24)
-            hours += time.day * 24;
-        value.SetTime(static_cast<int>(hours), static_cast<int>(time.minute), static_cast<int>(time.second),
-                      nanosecond, time.neg != 0);
-        return;
-    }
-    if (time.year == 0 && time.month == 0 && time.day == 0) {
-        value.SetNull();
-        return;
-    }
-    if (kind == MySqlValueKind::Date) {
-        value.SetDate(static_cast<int>(time.year), static_cast<int>(time.month), static_cast<int>(time.day));
-        return;
-    }
     DateTimeParts parts;
     parts.year = static_cast<int>(time.year);
     parts.month = static_cast<int>(time.month);
@@ -239,8 +217,14 @@ void SetFromMySqlTime(MySqlValueKind kind, const MYSQL_TIME& time, Variant& valu
     parts.hour = static_cast<int>(time.hour);
     parts.minute = static_cast<int>(time.minute);
     parts.second = static_cast<int>(time.second);
-    parts.nanosecond = nanosecond;
-    value.SetDateTime(parts);
+    parts.nanosecond = static_cast<int>(time.second_part) * 1000;
+    if (kind == MySqlValueKind::Time) {
+        // Some library versions fold whole days into the hours and some leave them apart.
+        if (time.day != 0 && time.hour < time.day * 24)
+            parts.hour = static_cast<int>(time.hour + time.day * 24);
+        parts.negative = time.neg != 0;
+    }
+    SetMoment(kind, parts, value);
 }
 
 MYSQL_TIME ToMySqlTime(const Variant& value)

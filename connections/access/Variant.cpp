@@ -140,13 +140,13 @@ void Variant::AppendText(std::string& out) const
         out.append(bytes_);
         return;
     case Kind::Date:
-        AppendIsoDate(out, parts_);
+        AppendDate(out, parts_);
         return;
     case Kind::Time:
         AppendClockTime(out, parts_);
         return;
     case Kind::DateTime:
-        AppendIsoDate(out, parts_);
+        AppendDate(out, parts_);
         out.push_back(' ');
         AppendClockTime(out, parts_);
         return;
