@@ -329,18 +329,21 @@ CarriedStructure MySqlStructureFor(const FirebirdTableStructure& source, const M
     // A MODIFY declares the whole column: NOT NULL and comment go together, before the
     // default that the MODIFY would otherwise drop.
     for (const FirebirdDeclaredColumn& column : source.columns) {
-        if (!types.contains(column.name) || column.identity || (!column.notNull && !commented(column)))
+        const bool notNull = column.notNull || column.domainNotNull;
+        if (!types.contains(column.name) || column.identity || (!notNull && !commented(column)))
             continue;
-        std::string what = column.notNull ? "NOT NULL" : "";
+        std::string what = notNull ? "NOT NULL" : "";
         if (commented(column))
             what += what.empty() ? "comment" : " and comment";
-        carried.statements.push_back({declared(column, column.notNull, ""), what + " of column " + column.name});
+        carried.statements.push_back({declared(column, notNull, ""), what + " of column " + column.name});
     }
     for (const FirebirdDeclaredColumn& column : source.columns) {
-        if (!types.contains(column.name) || column.identity || column.defaultSource.empty())
+        const std::string& defaultSource =
+            column.defaultSource.empty() ? column.domainDefaultSource : column.defaultSource;
+        if (!types.contains(column.name) || column.identity || defaultSource.empty())
             continue;
         const bool ofDateOrTime = column.fieldType == 12 || column.fieldType == 13 || column.fieldType == 35;
-        const std::optional<MySqlDefault> value = ParseFirebirdDefault(column.defaultSource, ofDateOrTime);
+        const std::optional<MySqlDefault> value = ParseFirebirdDefault(defaultSource, ofDateOrTime);
         if (!value)
             continue;
         std::string whyNot;
@@ -349,7 +352,7 @@ CarriedStructure MySqlStructureFor(const FirebirdTableStructure& source, const M
                                               " SET DEFAULT " + *text,
                                           "default of column " + column.name});
         else
-            carried.notCarried.push_back(column.defaultSource + " of column " + column.name + ": " + whyNot);
+            carried.notCarried.push_back(defaultSource + " of column " + column.name + ": " + whyNot);
     }
     for (const FirebirdKey& key : source.keys) {
         if (key.primary) {

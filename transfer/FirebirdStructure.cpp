@@ -204,6 +204,10 @@ void ReadColumns(Connection& connection, const std::string& table, FirebirdTable
         column.defaultSource = Source(row[3]);
         if (column.defaultSource.empty() && !ofDomain)
             column.defaultSource = Source(row[18]);
+        if (ofDomain) {
+            column.domainNotNull = NumberOr(row[19], 0) == 1;
+            column.domainDefaultSource = Source(row[18]);
+        }
         column.identity = !row[5].IsNull();
         column.identityGenerator = Name(row[6]);
         // The generator holds the last value given; identity columns step by one.

@@ -46,6 +46,9 @@ struct FirebirdDeclaredColumn {
     std::string collation;
     bool notNull = false;       // declared on the column itself
     std::string defaultSource;  // "DEFAULT 'x'" as declared on the column; empty: none
+    // What the column's user domain declares, which the column has unless it says otherwise.
+    bool domainNotNull = false;
+    std::string domainDefaultSource;
     bool computed = false;
     std::string computedSource; // "(A + B)"
     bool identity = false;

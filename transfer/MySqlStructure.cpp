@@ -119,12 +119,14 @@ MySqlTableStructure ReadMySqlTableStructure(Connection& connection, const std::s
 {
     const std::string where =
         " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " + MySqlStringLiteral(table);
-    const auto tables = QueryRows(connection, "SELECT TABLE_COMMENT, AUTO_INCREMENT FROM information_schema.TABLES" + where);
+    const auto tables = QueryRows(connection, "SELECT TABLE_COMMENT, AUTO_INCREMENT, TABLE_TYPE FROM information_schema.TABLES" + where);
     if (tables.empty())
         throw DataAccessError("Table " + table + " does not exist");
     MySqlTableStructure layout;
     layout.name = table;
-    layout.comment = Text(tables[0][0]);
+    // A view's comment is the word VIEW, which nobody wrote.
+    if (Text(tables[0][2]) != "VIEW")
+        layout.comment = Text(tables[0][0]);
 
     const bool writtenAsSql = DefaultsWrittenAsSql(connection);
     const auto columns = QueryRows(connection,
