@@ -326,11 +326,20 @@ CarriedStructure MySqlStructureFor(const FirebirdTableStructure& source, const M
         return column.description && !column.description->empty();
     };
 
+    // The primary key makes its columns NOT NULL itself. Each ALTER TABLE that changes a
+    // column or adds the primary key makes InnoDB write the whole table anew, so a key
+    // column gets no MODIFY of its own unless it has a comment as well.
+    std::set<std::string> primaryKeyColumns;
+    for (const FirebirdKey& key : source.keys)
+        if (key.primary)
+            primaryKeyColumns.insert(key.columns.begin(), key.columns.end());
+
     // A MODIFY declares the whole column: NOT NULL and comment go together, before the
     // default that the MODIFY would otherwise drop.
     for (const FirebirdDeclaredColumn& column : source.columns) {
         const bool notNull = column.notNull || column.domainNotNull;
-        if (!types.contains(column.name) || column.identity || (!notNull && !commented(column)))
+        if (!types.contains(column.name) || column.identity || (!notNull && !commented(column))
+            || (primaryKeyColumns.contains(column.name) && !commented(column)))
             continue;
         std::string what = notNull ? "NOT NULL" : "";
         if (commented(column))

@@ -201,6 +201,18 @@ TEST_F(KeyedFirebirdTable, CarriesNotNullDefaultsKeysIndexesCounterAndCommentsIn
     }));
 }
 
+TEST(KeyedFirebirdTableWithoutCounter, LeavesNotNullOfTheKeyToTheKeySoMySqlWritesTheTableOnce)
+{
+    const MySqlTablePlan plan("T", std::vector<Field>{Column("ID", adInteger), Column("N", adInteger)});
+    FirebirdTableStructure source;
+    source.columns = {FirebirdColumn("ID", 8, 4, true), FirebirdColumn("N", 8, 4, true)};
+    source.keys = {{.primary = true, .columns = {"ID"}}};
+    EXPECT_EQ(Texts(MySqlStructureFor(source, plan)), (std::vector<std::string>{
+        "ALTER TABLE `T` MODIFY `N` INT NOT NULL",
+        "ALTER TABLE `T` ADD PRIMARY KEY (`ID`)",
+    }));
+}
+
 TEST(TableWithoutStructure, GetsThePlansOwnCreateTableAndNothingElse)
 {
     const std::vector<Field> fields{Column("id", adInteger), Column("name", adVarChar, 80, 20)};
