@@ -14,7 +14,6 @@
 #include <QString>
 
 #include <functional>
-
 #include <optional>
 #include <string>
 #include <string_view>

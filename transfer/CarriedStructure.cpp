@@ -307,6 +307,16 @@ std::string MySqlCreateTableText(const MySqlTablePlan& plan, const FirebirdTable
             text = WithDeclaration(text, QuoteMySqlName(column.name) + " " + column.typeText,
                                    QuoteMySqlName(column.name) + " " + type);
     }
+    if (plan.Columns().empty())
+        return text;
+    for (const FirebirdKey& key : source.keys) {
+        if (!key.primary)
+            continue;
+        const MySqlTargetColumn& last = plan.Columns().back();
+        const std::string declaration = QuoteMySqlName(last.name) + " " + types.at(last.name);
+        text = WithDeclaration(text, declaration,
+                               declaration + ",PRIMARY KEY (" + MySqlKeyColumns(key.columns, key.descending) + ")");
+    }
     return text;
 }
 
@@ -326,8 +336,8 @@ CarriedStructure MySqlStructureFor(const FirebirdTableStructure& source, const M
         return column.description && !column.description->empty();
     };
 
-    // The primary key makes its columns NOT NULL itself. Each ALTER TABLE that changes a
-    // column or adds the primary key makes InnoDB write the whole table anew, so a key
+    // The primary key, declared with the table, makes its columns NOT NULL itself. Each
+    // ALTER TABLE that changes a column makes InnoDB write the whole table anew, so a key
     // column gets no MODIFY of its own unless it has a comment as well.
     std::set<std::string> primaryKeyColumns;
     for (const FirebirdKey& key : source.keys)
@@ -364,12 +374,8 @@ CarriedStructure MySqlStructureFor(const FirebirdTableStructure& source, const M
             carried.notCarried.push_back(defaultSource + " of column " + column.name + ": " + whyNot);
     }
     for (const FirebirdKey& key : source.keys) {
-        if (key.primary) {
-            carried.statements.push_back({"ALTER TABLE " + table + " ADD PRIMARY KEY (" +
-                                              MySqlKeyColumns(key.columns, key.descending) + ")",
-                                          "primary key"});
+        if (key.primary)
             continue;
-        }
         const std::string name = key.constraintName.empty() ? key.indexName : key.constraintName;
         carried.statements.push_back({"ALTER TABLE " + table + " ADD UNIQUE KEY " +
                                           (name.empty() ? "" : QuoteMySqlName(name) + " ") + "(" +

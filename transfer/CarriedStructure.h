@@ -4,7 +4,8 @@
 // defaults, unique keys, indexes, the counter (AUTO_INCREMENT or identity) and
 // comments, as the statements that declare them on the other engine. Pure: made from
 // the source's structure and the plan of the target table, run by the send commands
-// after the rows, since keys and indexes are built fastest once over loaded rows.
+// after the rows, since keys and indexes are built fastest once over loaded rows (save
+// a MySQL primary key, which goes with the CREATE TABLE; see MySqlCreateTableText).
 //
 // What the target cannot hold is not written at all but named, for the notice that
 // ends the command. Foreign keys are never carried: the commands work on one table at
@@ -68,7 +69,11 @@ std::string FreeFirebirdName(const std::string& wanted, const std::set<std::stri
 
 // MySQL cannot index TEXT without a prefix length: a key or index column that the plan
 // makes TEXT becomes VARCHAR(n), n the source's declared length in characters (bytes
-// become VARBINARY(n)). Any other table's text is the plan's own.
+// become VARBINARY(n)). The primary key is declared here, with the table: InnoDB keeps
+// the rows in the order of that key, so adding it after the rows would write the whole
+// table a second time, while rows that arrive with the key in place cost no more. The
+// source's key holds its values unique and not NULL, so no row is refused for it. Any
+// other table's text is the plan's own.
 std::string MySqlCreateTableText(const MySqlTablePlan& plan, const FirebirdTableStructure& source);
 
 CarriedStructure MySqlStructureFor(const FirebirdTableStructure& source, const MySqlTablePlan& plan);

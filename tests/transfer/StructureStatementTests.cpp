@@ -173,11 +173,11 @@ struct KeyedFirebirdTable : ::testing::Test {
     MySqlTablePlan plan;
 };
 
-TEST_F(KeyedFirebirdTable, SizesATextKeyColumnInTheCreateTable)
+TEST_F(KeyedFirebirdTable, SizesATextKeyColumnAndDeclaresThePrimaryKeyInTheCreateTable)
 {
     EXPECT_EQ(MySqlCreateTableText(plan, source),
-              "CREATE TABLE `CUSTOMER`(`ID` INT,`CODE` VARCHAR(10),`SINCE` DATETIME(4),`NOTE` TEXT)"
-              " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;");
+              "CREATE TABLE `CUSTOMER`(`ID` INT,`CODE` VARCHAR(10),`SINCE` DATETIME(4),`NOTE` TEXT,"
+              "PRIMARY KEY (`ID`)) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;");
 }
 
 TEST_F(KeyedFirebirdTable, CarriesNotNullDefaultsKeysIndexesCounterAndCommentsInMySqlsWords)
@@ -187,7 +187,6 @@ TEST_F(KeyedFirebirdTable, CarriesNotNullDefaultsKeysIndexesCounterAndCommentsIn
         "ALTER TABLE `CUSTOMER` MODIFY `CODE` VARCHAR(10) NOT NULL COMMENT 'the code'",
         "ALTER TABLE `CUSTOMER` ALTER COLUMN `CODE` SET DEFAULT 'a''b'",
         "ALTER TABLE `CUSTOMER` ALTER COLUMN `SINCE` SET DEFAULT CURRENT_TIMESTAMP(4)",
-        "ALTER TABLE `CUSTOMER` ADD PRIMARY KEY (`ID`)",
         "ALTER TABLE `CUSTOMER` ADD UNIQUE KEY `UQ_CODE` (`CODE`)",
         "CREATE INDEX `BY_SINCE` ON `CUSTOMER` (`SINCE` DESC, `ID` DESC)",
         "ALTER TABLE `CUSTOMER` MODIFY `ID` INT NOT NULL AUTO_INCREMENT",
@@ -206,11 +205,10 @@ TEST(KeyedFirebirdTableWithoutCounter, LeavesNotNullOfTheKeyToTheKeySoMySqlWrite
     const MySqlTablePlan plan("T", std::vector<Field>{Column("ID", adInteger), Column("N", adInteger)});
     FirebirdTableStructure source;
     source.columns = {FirebirdColumn("ID", 8, 4, true), FirebirdColumn("N", 8, 4, true)};
-    source.keys = {{.primary = true, .columns = {"ID"}}};
-    EXPECT_EQ(Texts(MySqlStructureFor(source, plan)), (std::vector<std::string>{
-        "ALTER TABLE `T` MODIFY `N` INT NOT NULL",
-        "ALTER TABLE `T` ADD PRIMARY KEY (`ID`)",
-    }));
+    source.keys = {{.primary = true, .columns = {"ID"}, .descending = true}};
+    EXPECT_EQ(MySqlCreateTableText(plan, source),
+              "CREATE TABLE `T`(`ID` INT,`N` INT,PRIMARY KEY (`ID` DESC)) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;");
+    EXPECT_EQ(Texts(MySqlStructureFor(source, plan)), (std::vector<std::string>{"ALTER TABLE `T` MODIFY `N` INT NOT NULL"}));
 }
 
 TEST(TableWithoutStructure, GetsThePlansOwnCreateTableAndNothingElse)
