@@ -2,6 +2,7 @@
 
 #include "connections/access/DataAccess.h"
 #include "app/shell/ErrorReport.h"
+#include "transfer/CarriedStructure.h"
 #include "transfer/FirebirdTablePlan.h"
 #include "catalogue/ListItemAt.h"
 #include "connections/access/SqlText.h"
@@ -10,10 +11,34 @@
 
 #include <QProgressBar>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 namespace bramblecast {
+
+namespace {
+
+// What the copied table is to get of the source's structure, read against the Firebird
+// database as the rows left it: the names its indexes may take, and the identity's
+// next value, which is the source's own and at least one more than the highest copied.
+CarriedStructure FirebirdStructureAfterCopy(Connection& firebird, const MySqlTableStructure& source,
+                                            const FirebirdTablePlan& plan)
+{
+    CarriedStructure carried = FirebirdStructureFor(source, plan, FirebirdNamesInUse(firebird));
+    const std::string identity = FirebirdIdentityColumn(plan, source);
+    if (identity.empty())
+        return carried;
+    std::int64_t next = source.autoIncrementNext.value_or(1);
+    const auto highest = QueryRows(firebird, "SELECT MAX(" + QuoteFirebirdName(identity) + ") FROM " +
+                                                 QuoteFirebirdName(plan.TableName()));
+    if (!highest.empty() && !highest[0][0].IsNull())
+        next = std::max<std::int64_t>(next, std::stoll(highest[0][0].ToText()) + 1);
+    carried.statements.push_back(FirebirdCounterStatement(plan.TableName(), identity, next));
+    return carried;
+}
+
+}  // namespace
 
 // "Send Table/s To Firebird": every selected MySQL table, from the bottom of the list
 // up, is created in the Firebird/InterBase database and filled with its rows.
@@ -57,12 +82,18 @@ void Form2::PushButton3_Click()
         const std::string name = table.toStdString();
         // The source table is surveyed and read inside one snapshot of the MySQL database.
         std::optional<SourceTable> source;
-        if (!trap.Step(148, [&] { source.emplace(mysql, name); }))
+        // The source's keys, NOT NULL, defaults, counter and comments are read in the
+        // same snapshot as its rows [400].
+        std::optional<MySqlTableStructure> structure;
+        const auto readStructure = [&] { trap.Step(400, [&] { structure = ReadMySqlTableStructure(mysql, name); }); };
+        if (!trap.Step(148, [&] { source.emplace(mysql, name, readStructure); }))
             continue;
 
         // Step 150 builds the CREATE TABLE text that step 224 runs.
-        const std::optional<FirebirdTablePlan> plan =
-            CreateTargetTable<FirebirdTablePlan>(trap, *source, firebird, name, statementText, 224);
+        const std::optional<FirebirdTablePlan> plan = CreateTargetTable<FirebirdTablePlan>(
+            trap, *source, firebird, name, statementText, 224, [&](const FirebirdTablePlan& made) {
+                return structure ? FirebirdCreateTableText(made, *structure) : made.CreateTableText();
+            });
 
         // Rows go only into a table this run created; a refused CREATE TABLE has been
         // reported with its text and the table's rows are not sent.
@@ -76,6 +107,12 @@ void Form2::PushButton3_Click()
                 RunCopy(report, stopped, [&] { return CopyRowsToFirebird(source->Rows(), firebird, *plan, events); });
             });
             report.zeroDatesMadeNull = source->Rows().IsOpen() ? source->Rows().ZeroDatesReadAsNull() : 0;
+
+            // Keys and indexes go on once over the loaded rows [404, 402].
+            CarriedStructure carried;
+            if (structure && !stopped
+                && trap.Step(404, [&] { carried = FirebirdStructureAfterCopy(firebird, *structure, *plan); }))
+                CarryStructure(trap, firebird, carried, statementText, report, 402);
         }
         trap.Step(308, [&] { ProgressBar1->Restart(); });
         trap.Step(310, [&] { source.reset(); });

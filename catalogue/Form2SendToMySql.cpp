@@ -3,6 +3,7 @@
 #include "connections/access/DataAccess.h"
 #include "app/shell/ErrorReport.h"
 #include "catalogue/ListItemAt.h"
+#include "transfer/CarriedStructure.h"
 #include "transfer/MySqlTablePlan.h"
 #include "connections/access/SqlText.h"
 #include "transfer/TableCopy.h"
@@ -57,12 +58,18 @@ void Form2::PushButton4_Click()
         const std::string name = table.toStdString();
         // The source table is surveyed and read inside one snapshot of the Firebird database.
         std::optional<SourceTable> source;
-        if (!trap.Step(148, [&] { source.emplace(firebird, name); }))
+        // The source's keys, NOT NULL, defaults, counter and comments are read in the
+        // same snapshot as its rows [400].
+        std::optional<FirebirdTableStructure> structure;
+        const auto readStructure = [&] { trap.Step(400, [&] { structure = ReadFirebirdTableStructure(firebird, name); }); };
+        if (!trap.Step(148, [&] { source.emplace(firebird, name, readStructure); }))
             continue;
 
         // Step 150 builds the CREATE TABLE text that step 210 runs.
-        const std::optional<MySqlTablePlan> plan =
-            CreateTargetTable<MySqlTablePlan>(trap, *source, mysql, name, statementText, 210);
+        const std::optional<MySqlTablePlan> plan = CreateTargetTable<MySqlTablePlan>(
+            trap, *source, mysql, name, statementText, 210, [&](const MySqlTablePlan& made) {
+                return structure ? MySqlCreateTableText(made, *structure) : made.CreateTableText();
+            });
 
         // Rows go only into a table this run created; a refused CREATE TABLE has been
         // reported with its text and the table's rows are not sent.
@@ -75,6 +82,11 @@ void Form2::PushButton4_Click()
             trap.Step(262, [&] {
                 RunCopy(report, stopped, [&] { return CopyRowsToMySql(source->Rows(), mysql, *plan, events); });
             });
+
+            // Keys and indexes go on once over the loaded rows [404, 402].
+            CarriedStructure carried;
+            if (structure && !stopped && trap.Step(404, [&] { carried = MySqlStructureFor(*structure, *plan); }))
+                CarryStructure(trap, mysql, carried, statementText, report, 402);
         }
         trap.Step(266, [&] { ProgressBar1->Restart(); });
         trap.Step(268, [&] { source.reset(); });

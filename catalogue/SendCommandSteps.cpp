@@ -37,7 +37,8 @@ bool MakeRoomForTable(ErrorTrap& trap, Dialogs& dialogs, QListWidget& targetList
 
 template <class Plan>
 std::optional<Plan> CreateTargetTable(ErrorTrap& trap, const SourceTable& source, Connection& target,
-                                      const std::string& name, std::string& statementText, int createNumber)
+                                      const std::string& name, std::string& statementText, int createNumber,
+                                      const std::function<std::string(const Plan&)>& createText)
 {
     std::optional<Plan> plan;
     trap.Step(150, [&] {
@@ -46,7 +47,7 @@ std::optional<Plan> CreateTargetTable(ErrorTrap& trap, const SourceTable& source
         for (int column = 0; column < rows.FieldCount(); ++column)
             fields.push_back(rows.Fields(column));
         plan.emplace(name, fields, source.Widenings());
-        statementText = plan->CreateTableText();
+        statementText = createText ? createText(*plan) : plan->CreateTableText();
     });
     if (plan && !trap.Step(createNumber, [&] { target.Execute(statementText); }))
         plan.reset();
@@ -55,10 +56,25 @@ std::optional<Plan> CreateTargetTable(ErrorTrap& trap, const SourceTable& source
 
 template std::optional<FirebirdTablePlan> CreateTargetTable<FirebirdTablePlan>(ErrorTrap&, const SourceTable&,
                                                                                Connection&, const std::string&,
-                                                                               std::string&, int);
+                                                                               std::string&, int,
+                                                                               const std::function<std::string(
+                                                                                   const FirebirdTablePlan&)>&);
 template std::optional<MySqlTablePlan> CreateTargetTable<MySqlTablePlan>(ErrorTrap&, const SourceTable&,
                                                                          Connection&, const std::string&,
-                                                                         std::string&, int);
+                                                                         std::string&, int,
+                                                                         const std::function<std::string(
+                                                                             const MySqlTablePlan&)>&);
+
+void CarryStructure(ErrorTrap& trap, Connection& target, const CarriedStructure& carried, std::string& statementText,
+                    TableCopyReport& report, int number)
+{
+    report.notCarried.insert(report.notCarried.end(), carried.notCarried.begin(), carried.notCarried.end());
+    for (const StructureStatement& statement : carried.statements) {
+        statementText = statement.text;
+        if (!trap.Step(number, [&] { target.Execute(statement.text); }))
+            report.notCarried.push_back(statement.carries + ": refused by the target, as reported");
+    }
+}
 
 bool ReopenConnection(ErrorTrap& trap, Connection& connection, const std::string& connectionString, int number)
 {

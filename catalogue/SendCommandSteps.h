@@ -5,6 +5,7 @@
 // table made from the source's columns, keeping the target list truthful, and the
 // copy's events. The statement numbers a step reports under are the caller's.
 
+#include "transfer/CarriedStructure.h"
 #include "transfer/CopyNotice.h"
 #include "app/shell/ErrorReport.h"
 #include "transfer/SourceTable.h"
@@ -12,6 +13,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,10 +42,20 @@ bool MakeRoomForTable(ErrorTrap& trap, Dialogs& dialogs, QListWidget& targetList
 // values, with its CREATE TABLE text in `statementText` for the report [150], and that
 // text run on the target [createNumber]. The plan comes back only when the table was
 // created: rows go only into a table this run made. Plan is FirebirdTablePlan or
-// MySqlTablePlan.
+// MySqlTablePlan. `createText`, when given, writes the CREATE TABLE text from the plan
+// instead of the plan itself, for a table whose structure needs its columns declared
+// otherwise.
 template <class Plan>
 std::optional<Plan> CreateTargetTable(ErrorTrap& trap, const SourceTable& source, Connection& target,
-                                      const std::string& name, std::string& statementText, int createNumber);
+                                      const std::string& name, std::string& statementText, int createNumber,
+                                      const std::function<std::string(const Plan&)>& createText = {});
+
+// After the rows: each statement that carries the source's structure is run on the
+// target [number] with its own text in `statementText`, so that a refused one is
+// reported with it and the rest go on. What was refused joins what the target could
+// not hold in the report's list of parts not carried.
+void CarryStructure(ErrorTrap& trap, Connection& target, const CarriedStructure& carried, std::string& statementText,
+                    TableCopyReport& report, int number);
 
 // Runs one table's copy and keeps what it did in `report`, for the notice that ends
 // the command. A copy that one side stopped is rethrown, to be reported once like any

@@ -14,7 +14,7 @@ std::string Counted(std::int64_t count, const char* one, const char* many)
 bool CopiedPlainly(const TableCopyReport& report)
 {
     return report.totals.rowsRefused == 0 && report.totals.fractionsCut == 0 && report.zeroDatesMadeNull == 0
-        && report.widened.empty() && !report.cutShort;
+        && report.widened.empty() && !report.cutShort && report.notCarried.empty();
 }
 
 std::string GroupedNumber(std::int64_t value)
@@ -59,6 +59,8 @@ std::string CopyNotice(std::span<const TableCopyReport> tables)
         if (table.zeroDatesMadeNull > 0)
             text += "\n    " + Counted(table.zeroDatesMadeNull, "zero date (0000-00-00) became", "zero dates (0000-00-00) became")
                 + " NULL: Firebird has no such date.";
+        for (const std::string& part : table.notCarried)
+            text += "\n    Not carried: " + part + ".";
     }
     return text;
 }

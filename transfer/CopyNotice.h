@@ -2,7 +2,7 @@
 
 // The notice that ends a send command when anything arrived otherwise than as a plain
 // copy: rows refused, columns of a wider type, values the target could not hold as
-// they were, a table cut short. A plain copy ends without one.
+// they were, a table cut short, keys or indexes or the like that were not carried. A plain copy ends without one.
 
 #include "transfer/TableCopy.h"
 #include "transfer/Widening.h"
@@ -27,6 +27,9 @@ struct TableCopyReport {
     std::int64_t zeroDatesMadeNull = 0;
     std::vector<WidenedColumn> widened;
     bool cutShort = false;
+    // Parts of the source's structure the table did not get, each with why: "index
+    // BY_NAME: the target refused it (reported)".
+    std::vector<std::string> notCarried;
 };
 
 // The widened columns of a plan (FirebirdTablePlan or MySqlTablePlan).

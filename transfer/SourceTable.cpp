@@ -126,7 +126,8 @@ std::vector<Widening> SurveyFirebirdValues(Connection& firebird, const std::stri
     return widenings;
 }
 
-SourceTable::SourceTable(Connection& source, const std::string& table) : source_(source)
+SourceTable::SourceTable(Connection& source, const std::string& table, const std::function<void()>& beforeRows)
+    : source_(source)
 {
     const bool firebird = source.EngineKind() == Engine::Firebird;
     const std::string select = "SELECT * FROM " + (firebird ? QuoteFirebirdName(table) : QuoteMySqlName(table));
@@ -139,6 +140,8 @@ SourceTable::SourceTable(Connection& source, const std::string& table) : source_
                 fields.push_back(layout.Fields(i));
         }
         widenings_ = firebird ? SurveyFirebirdValues(source, table, fields) : SurveyMySqlValues(source, table, fields);
+        if (beforeRows)
+            beforeRows();
         rows_.Open(select, source);
         widenings_.resize(static_cast<std::size_t>(rows_.FieldCount()), Widening::None);
     } catch (...) {

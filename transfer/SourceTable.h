@@ -9,6 +9,7 @@
 #include "connections/access/DataAccess.h"
 #include "transfer/Widening.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,10 +27,12 @@ std::vector<Widening> SurveyFirebirdValues(Connection& firebird, const std::stri
 
 // One source table opened for its copy: "SELECT * FROM" the table, quoted for the
 // source's engine, inside a snapshot that begins here and ends when this is
-// destroyed. The connection must have no transaction of its own open.
+// destroyed. The connection must have no transaction of its own open. `beforeRows`, when
+// given, runs inside the snapshot before the rows begin to stream, while the connection
+// still takes other queries.
 class SourceTable {
 public:
-    SourceTable(Connection& source, const std::string& table);
+    SourceTable(Connection& source, const std::string& table, const std::function<void()>& beforeRows = {});
     ~SourceTable();
     SourceTable(const SourceTable&) = delete;
     SourceTable& operator=(const SourceTable&) = delete;

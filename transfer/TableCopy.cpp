@@ -66,25 +66,31 @@ std::int64_t LongestPacket(Connection& mysql)
 // The session as the copy needs it, whatever the server's defaults: strict, so that a
 // value that does not fit is refused rather than stored changed with a warning; and
 // reading a backslash as an escape character, as the INSERT texts are written (with
-// NO_BACKSLASH_ESCAPES every backslash would be stored doubled).
+// NO_BACKSLASH_ESCAPES every backslash would be stored doubled); and keeping a copied 0
+// in a counting column, which MySQL would otherwise take as a request for the next
+// value when the column becomes AUTO_INCREMENT after the rows.
 void PrepareSession(Connection& mysql)
 {
     RecordSet rows = mysql.Execute("SELECT @@SESSION.sql_mode");
     const std::string mode = rows.Fields(0).Value.ToText();
     std::string wanted;
     bool strict = false;
+    bool zeroKept = false;
     for (std::size_t start = 0; start <= mode.size();) {
         std::size_t end = mode.find(',', start);
         if (end == std::string::npos)
             end = mode.size();
         const std::string item = mode.substr(start, end - start);
         strict = strict || item == "STRICT_ALL_TABLES";
+        zeroKept = zeroKept || item == "NO_AUTO_VALUE_ON_ZERO";
         if (item != "NO_BACKSLASH_ESCAPES" && !item.empty())
             wanted += (wanted.empty() ? "" : ",") + item;
         start = end + 1;
     }
     if (!strict)
         wanted += (wanted.empty() ? "" : ",") + std::string("STRICT_ALL_TABLES");
+    if (!zeroKept)
+        wanted += (wanted.empty() ? "" : ",") + std::string("NO_AUTO_VALUE_ON_ZERO");
     if (wanted != mode)
         mysql.Execute("SET SESSION sql_mode = " + MySqlStringLiteral(wanted));
 }

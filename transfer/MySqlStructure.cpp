@@ -1,0 +1,175 @@
+#include "transfer/MySqlStructure.h"
+
+#include "connections/access/DataAccess.h"
+#include "connections/access/SqlText.h"
+#include "transfer/FirebirdStructure.h"
+
+#include <algorithm>
+#include <cctype>
+#include <regex>
+
+namespace bramblecast {
+
+namespace {
+
+std::optional<std::string> OptionalText(const Variant& value)
+{
+    if (value.IsNull())
+        return std::nullopt;
+    return value.ToText();
+}
+
+std::string Text(const Variant& value) { return value.IsNull() ? std::string() : value.ToText(); }
+
+std::optional<std::int64_t> Number(const Variant& value)
+{
+    if (value.IsNull())
+        return std::nullopt;
+    return std::stoll(value.ToText());
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The value of a quoted MariaDB literal: quotes doubled, and the backslash escapes
+// the server itself reads inside quotes.
+std::string Unquoted(std::string_view literal)
+{
+    std::string value;
+    for (std::size_t i = 1; i + 1 < literal.size(); ++i) {
+        const char c = literal[i];
+        if (c == '\'' && literal[i + 1] == '\'') {
+            value.push_back('\'');
+            ++i;
+        } else if (c == '\\' && i + 2 < literal.size()) {
+            const char next = literal[++i];
+            switch (next) {
+            case '0': value.push_back('\0'); break;
+            case 'b': value.push_back('\b'); break;
+            case 'n': value.push_back('\n'); break;
+            case 'r': value.push_back('\r'); break;
+            case 't': value.push_back('\t'); break;
+            case 'Z': value.push_back('\x1a'); break;
+            case '%':
+            case '_':
+                value.push_back('\\');
+                value.push_back(next);
+                break;
+            default: value.push_back(next); break;
+            }
+        } else {
+            value.push_back(c);
+        }
+    }
+    return value;
+}
+
+// Whether the server writes defaults as SQL: MariaDB from 10.2.7 on.
+bool DefaultsWrittenAsSql(Connection& connection)
+{
+    const auto version = QueryRows(connection, "SELECT VERSION()");
+    if (version.empty())
+        return false;
+    const std::string text = Text(version[0][0]);
+    if (text.find("MariaDB") == std::string::npos)
+        return false;
+    int major = 0, minor = 0, patch = 0;
+    std::sscanf(text.c_str(), "%d.%d.%d", &major, &minor, &patch);
+    return major > 10 || (major == 10 && (minor > 2 || (minor == 2 && patch >= 7)));
+}
+
+}  // namespace
+
+std::optional<MySqlDefault> ParseMySqlDefault(const std::optional<std::string>& columnDefault, bool writtenAsSql,
+                                              bool generated)
+{
+    if (!columnDefault)
+        return std::nullopt;
+    const std::string& text = *columnDefault;
+    if (!writtenAsSql && !generated)
+        return MySqlDefault{MySqlDefault::Kind::Literal, text};
+    if (writtenAsSql && text == "NULL")
+        return std::nullopt;
+    if (writtenAsSql && text.size() >= 2 && text.front() == '\'' && text.back() == '\'')
+        return MySqlDefault{MySqlDefault::Kind::Literal, Unquoted(text)};
+    static const std::regex bits(R"([bB]'([01]+)')");
+    std::smatch digits;
+    if (writtenAsSql && std::regex_match(text, digits, bits))
+        return MySqlDefault{MySqlDefault::Kind::Literal, std::to_string(std::stoull(digits[1].str(), nullptr, 2))};
+    static const std::regex number(R"([-+]?[0-9]+(\.[0-9]*)?([eE][-+]?[0-9]+)?)");
+    if (std::regex_match(text, number))
+        return MySqlDefault{MySqlDefault::Kind::Literal, text};
+    static const std::regex timestamp(R"((current_timestamp|now|localtime|localtimestamp)(\(\d*\))?)",
+                                      std::regex::icase);
+    static const std::regex date(R"((current_date|curdate)(\(\))?)", std::regex::icase);
+    static const std::regex time(R"((current_time|curtime)(\(\d*\))?)", std::regex::icase);
+    if (std::regex_match(text, timestamp))
+        return MySqlDefault{MySqlDefault::Kind::CurrentTimestamp, text};
+    if (std::regex_match(text, date))
+        return MySqlDefault{MySqlDefault::Kind::CurrentDate, text};
+    if (std::regex_match(text, time))
+        return MySqlDefault{MySqlDefault::Kind::CurrentTime, text};
+    return MySqlDefault{MySqlDefault::Kind::Expression, text};
+}
+
+MySqlTableStructure ReadMySqlTableStructure(Connection& connection, const std::string& table)
+{
+    const std::string where =
+        " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " + MySqlStringLiteral(table);
+    const auto tables = QueryRows(connection, "SELECT TABLE_COMMENT, AUTO_INCREMENT, TABLE_TYPE FROM information_schema.TABLES" + where);
+    if (tables.empty())
+        throw DataAccessError("Table " + table + " does not exist");
+    MySqlTableStructure layout;
+    layout.name = table;
+    // A view's comment is the word VIEW, which nobody wrote.
+    if (Text(tables[0][2]) != "VIEW")
+        layout.comment = Text(tables[0][0]);
+
+    const bool writtenAsSql = DefaultsWrittenAsSql(connection);
+    const auto columns = QueryRows(connection,
+        "SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, COLUMN_COMMENT"
+        " FROM information_schema.COLUMNS" + where + " ORDER BY ORDINAL_POSITION");
+    for (const auto& row : columns) {
+        MySqlDeclaredColumn& column = layout.columns.emplace_back();
+        column.name = Text(row[0]);
+        column.dataType = Lower(Text(row[1]));
+        column.characterLength = Number(row[2]);
+        column.notNull = Text(row[3]) == "NO";
+        const std::string extra = Lower(Text(row[5]));
+        column.autoIncrement = extra.find("auto_increment") != std::string::npos;
+        // A generated column has no default: its value is computed, and is not carried.
+        if (!column.autoIncrement)
+            column.defaultValue = ParseMySqlDefault(OptionalText(row[4]), writtenAsSql,
+                                                    extra.find("default_generated") != std::string::npos);
+        column.comment = Text(row[6]);
+    }
+    const bool counted = std::any_of(layout.columns.begin(), layout.columns.end(),
+                                     [](const MySqlDeclaredColumn& column) { return column.autoIncrement; });
+    if (counted)
+        layout.autoIncrementNext = Number(tables[0][1]).value_or(1);
+
+    const auto parts = QueryRows(connection,
+        "SELECT INDEX_NAME, NON_UNIQUE, COLUMN_NAME, COLLATION, SUB_PART, INDEX_TYPE"
+        " FROM information_schema.STATISTICS" + where +
+        " ORDER BY INDEX_NAME <> 'PRIMARY', INDEX_NAME, SEQ_IN_INDEX");
+    for (const auto& row : parts) {
+        const std::string name = Text(row[0]);
+        if (layout.indexes.empty() || layout.indexes.back().name != name) {
+            MySqlIndex& index = layout.indexes.emplace_back();
+            index.name = name;
+            index.primary = name == "PRIMARY";
+            index.unique = Text(row[1]) == "0";
+            index.indexType = Text(row[5]);
+        }
+        MySqlIndexPart& part = layout.indexes.back().parts.emplace_back();
+        part.column = Text(row[2]);
+        part.descending = Text(row[3]) == "D";
+        part.prefixLength = Number(row[4]);
+    }
+    return layout;
+}
+
+}  // namespace bramblecast
