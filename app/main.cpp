@@ -24,6 +24,7 @@ int main(int argc, char** argv)
     if (QCoreApplication::arguments().contains(QStringLiteral("--check-files"))) {
         const bramblecast::ProgramFilesCheck check = bramblecast::CheckProgramFiles(bramblecast::ProgramFolder());
         std::puts(qPrintable(check.lines.join(QLatin1Char('\n'))));
+        bramblecast::ShutDownDatabaseEngines();
         return check.allFound ? 0 : 1;
     }
     // Closing either window ends the program, also while the other one is hidden.
