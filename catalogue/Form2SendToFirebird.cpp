@@ -56,7 +56,7 @@ void Form2::PushButton3_Click()
         dialogs_.ShowMessage(QStringLiteral("Please select a table"));
         return;
     }
-    trap.Step(108, [&] { SetMousePointer(11); });
+    trap.Step(108, [&] { SetMousePointer(kPointerHourglass); });
     trap.Step(110, [&] { firebird.CursorLocation = adUseServer; });
     trap.Step(112, [&] { firebird.CommandTimeout = 5000; });
     trap.Step(114, [&] { firebird.ConnectionTimeout = 5000; });
@@ -130,7 +130,7 @@ void Form2::PushButton3_Click()
 
     trap.Step(322, [&] { mysql.Close(); });
     trap.Step(324, [&] { firebird.Close(); });
-    trap.Step(326, [&] { SetMousePointer(0); });
+    trap.Step(326, [&] { SetMousePointer(kPointerDefault); });
     ShowCopyNotice(trap, dialogs_, reports, 328);
 }
 

@@ -32,7 +32,7 @@ void Form2::PushButton4_Click()
         dialogs_.ShowMessage(QStringLiteral("Please select a table to send."));
         return;
     }
-    trap.Step(110, [&] { SetMousePointer(11); });
+    trap.Step(110, [&] { SetMousePointer(kPointerHourglass); });
     trap.Step(112, [&] { firebird.CursorLocation = adUseClient; });
     trap.Step(114, [&] { firebird.CommandTimeout = 5000; });
     trap.Step(116, [&] { firebird.ConnectionTimeout = 5000; });
@@ -102,7 +102,7 @@ void Form2::PushButton4_Click()
             break;
     }
 
-    trap.Step(280, [&] { SetMousePointer(0); });
+    trap.Step(280, [&] { SetMousePointer(kPointerDefault); });
     trap.Step(282, [&] { mysql.Close(); });
     trap.Step(284, [&] { firebird.Close(); });
     ShowCopyNotice(trap, dialogs_, reports, 286);

@@ -85,7 +85,7 @@ protected:
                   std::vector<QString>{"The tables were sent, with these remarks:\n\n"
                                        "big: cut short after 100,000 committed rows; the reason was reported.\n"
                                        "a_small: 3 rows copied."});
-        EXPECT_EQ(form.MousePointer(), 0);
+        EXPECT_EQ(form.MousePointer(), kPointerDefault);
     }
 };
 
@@ -211,7 +211,7 @@ TEST_F(FirebirdOnAFullDisk, IsReportedOnceAndTheDatabaseStaysValid)
     EXPECT_TRUE(errors[0].contains("0 rows had been committed")) << errors[0].toStdString();
     EXPECT_LE(errors.size(), 2u) << "at most the next table's CREATE TABLE fails as well, with the disk still full"
                                  << BoxesShown();
-    EXPECT_EQ(form.MousePointer(), 0);
+    EXPECT_EQ(form.MousePointer(), kPointerDefault);
 
     QProcess validate;
     validate.start("gfix", {"-v", "-full", "-n", "-user", "SYSDBA", QString::fromStdString(firebird.path())});

@@ -99,7 +99,7 @@ TEST_F(ThroughFirebirdServer, DeleteDropsTheSelectedServerTablesAndKeepsOneThatA
 
     EXPECT_EQ(Texts(*form.List2), (QStringList{"ORDERS", "SEEN", "SEEN_V"})) << BoxesShown();
     EXPECT_EQ(UserTables(), (Rows{{"ORDERS"}, {"SEEN"}, {"SEEN_V"}}));
-    EXPECT_EQ(form.MousePointer(), 0);
+    EXPECT_EQ(form.MousePointer(), kPointerDefault);
 }
 
 TEST_F(ThroughFirebirdServer, RenameMakesTheServerTableAnewWithEveryRowItsKeyAndItsDefault)
@@ -126,7 +126,7 @@ TEST_F(ThroughFirebirdServer, RenameMakesTheServerTableAnewWithEveryRowItsKeyAnd
               (Rows{{"PRIMARY KEY"}}));
     probe.Execute("INSERT INTO \"archive\" (ID) VALUES (1000)");
     EXPECT_EQ(probe.Query("SELECT NOTE FROM \"archive\" WHERE ID = 1000"), (Rows{{"open"}}));
-    EXPECT_EQ(form.MousePointer(), 0);
+    EXPECT_EQ(form.MousePointer(), kPointerDefault);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_P(SendEitherWay, WithoutACurrentItemNothingOpensAndWithoutASelectionNothing
     EXPECT_EQ(dialogs.shown.size(), 1u) << BoxesShown();
     EXPECT_EQ(loginReads, 2) << "both connections were opened";
     EXPECT_TRUE(Texts(TargetList()).isEmpty());
-    EXPECT_EQ(form.MousePointer(), 0);
+    EXPECT_EQ(form.MousePointer(), kPointerDefault);
 }
 
 TEST_P(SendEitherWay, TablesGoFromTheBottomOfTheListUpAndTheProgressBarEndsEachAtOneHundredThenZero)

@@ -36,7 +36,7 @@ TEST_F(SendToFirebird, EveryValueOfEveryMySqlTypeArrivesUnchangedOrInAColumnWide
                   "    3 zero dates (0000-00-00) became NULL: Firebird has no such date."});
     EXPECT_TRUE(Questions().empty());
     EXPECT_EQ(Texts(*form.List2), QStringList{"EveryType"});
-    EXPECT_EQ(form.MousePointer(), 0);
+    EXPECT_EQ(form.MousePointer(), kPointerDefault);
 
     FirebirdProbe probe(firebird.path());
     ExpectMySqlCorpusInFirebird(probe, "EveryType");
@@ -79,7 +79,7 @@ TEST_F(SendToFirebird, ARefusedLoginIsReportedAtEveryStepThatNeedsItAndTheComman
         << "the open, then each table's SELECT" << BoxesShown();
     ASSERT_FALSE(Errors().empty());
     EXPECT_TRUE(Errors()[0].startsWith("Access denied for user")) << Errors()[0].toStdString();
-    EXPECT_EQ(form.MousePointer(), 0);
+    EXPECT_EQ(form.MousePointer(), kPointerDefault);
     EXPECT_TRUE(Texts(*form.List2).isEmpty());
     FirebirdProbe probe(firebird.path());
     EXPECT_TRUE(probe.Query("SELECT 1 FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0").empty());

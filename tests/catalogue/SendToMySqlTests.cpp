@@ -205,7 +205,7 @@ TEST_F(SendToMySql, EveryValueOfEveryFirebirdTypeArrivesUnchanged)
 
     EXPECT_TRUE(dialogs.shown.empty()) << BoxesShown();
     EXPECT_EQ(Texts(*form.List1), QStringList{"EveryType"});
-    EXPECT_EQ(form.MousePointer(), 0);
+    EXPECT_EQ(form.MousePointer(), kPointerDefault);
 
     const std::vector<Column> corpus = FirebirdCorpus();
     std::vector<std::string> expectedColumns{"id int(11)"};
@@ -264,7 +264,7 @@ TEST_F(SendToMySql, AMissingDatabaseFileIsReportedAtEveryStepThatNeedsItAndTheCo
         << "the open, then each table's SELECT" << BoxesShown();
     ASSERT_FALSE(Errors().empty());
     EXPECT_TRUE(Errors()[0].startsWith("I/O error during \"open\" operation")) << Errors()[0].toStdString();
-    EXPECT_EQ(form.MousePointer(), 0);
+    EXPECT_EQ(form.MousePointer(), kPointerDefault);
     EXPECT_TRUE(Texts(*form.List1).isEmpty());
     EXPECT_TRUE(mysql.Query("SHOW TABLES").empty());
 }
