@@ -85,7 +85,15 @@ public:
     // Appends one value as written for the given column: NULL or a literal.
     void AppendValue(std::string& out, std::size_t column, const Variant& value) const;
 
+    // The same value as a bound parameter carries it: the literal's text without its
+    // quotes and escapes, or its bytes; nothing for NULL. Returns how it travels.
+    Command::CellForm AppendBoundValue(std::string& out, std::size_t column, const Variant& value) const;
+    // The literal AppendValue writes for a value AppendBoundValue gave.
+    static void AppendBoundLiteral(std::string& out, Command::CellForm form, std::string_view content);
+
 private:
+    Command::CellForm BoundForm(std::size_t column, const Variant& value) const;
+
     std::string tableName_;
     std::vector<MySqlTargetColumn> columns_;
     std::string createTableText_;
