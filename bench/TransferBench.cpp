@@ -444,10 +444,7 @@ int LimitToMySql(const Arguments& args)
     std::int64_t arrayCount = 0;
     const double arraySeconds = MySqlLimitSeconds(args, arrayCount, [&](RecordSet& rows, Connection& mysql,
                                                                         const MySqlTablePlan& plan, const auto& timed) {
-        std::string text = plan.InsertHead() + "(";
-        for (std::size_t column = 0; column < plan.Columns().size(); ++column)
-            text += column == 0 ? "?" : ",?";
-        Command insert(mysql, text + ")");
+        Command insert(mysql, plan.ParameterisedInsertText());
         arrays = insert.TakesRowArrays();
         if (!arrays)
             return;

@@ -112,6 +112,14 @@ MySqlTablePlan::MySqlTablePlan(std::string_view tableName, std::span<const Field
     insertHead_ = InsertHeadText(tableName_, AppendMySqlName);
 }
 
+std::string MySqlTablePlan::ParameterisedInsertText() const
+{
+    std::string text = insertHead_ + "(";
+    for (std::size_t column = 0; column < columns_.size(); ++column)
+        text += column == 0 ? "?" : ",?";
+    return text + ")";
+}
+
 void MySqlTablePlan::AppendInsertText(std::string& out, std::span<const Variant> row) const
 {
     out.append(insertHead_);

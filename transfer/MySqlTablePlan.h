@@ -58,6 +58,8 @@ public:
     const std::string& CreateTableText() const { return createTableText_; }
     // INSERT INTO `CUSTOMER` VALUES
     const std::string& InsertHead() const { return insertHead_; }
+    // INSERT INTO `CUSTOMER` VALUES(?,?,?,?), for rows bound as parameters.
+    std::string ParameterisedInsertText() const;
 
     // Appends the whole INSERT text of one row. A row with another number of values than
     // the table has columns throws std::invalid_argument.

@@ -112,13 +112,10 @@ public:
         longestGroup_ = packet > 4096 ? std::min<std::size_t>(kBytesPerGroup, static_cast<std::size_t>(packet) - 1024)
                                       : kBytesPerGroup;
         if (groups_) {
-            std::string text = plan.InsertHead() + "(";
-            for (std::size_t column = 0; column < plan.Columns().size(); ++column)
-                text += column == 0 ? "?" : ",?";
             // A statement the server will not prepare (no INSERT privilege, say) is
             // sent as text, so that its refusal is reported as any other row's.
             try {
-                arrayInsert_.emplace(target, text + ")");
+                arrayInsert_.emplace(target, plan.ParameterisedInsertText());
                 if (!arrayInsert_->TakesRowArrays())
                     arrayInsert_.reset();
             } catch (const DataAccessError& failure) {

@@ -38,14 +38,6 @@ struct BoundRows {
     }
 };
 
-std::string ParameterisedInsert(const MySqlTablePlan& plan)
-{
-    std::string text = plan.InsertHead() + "(";
-    for (std::size_t column = 0; column < plan.Columns().size(); ++column)
-        text += column == 0 ? "?" : ",?";
-    return text + ")";
-}
-
 class MySqlArrays : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,7 +85,7 @@ TEST_F(MySqlArrays, BoundValuesArriveExactlyAsTheRowsInsertTextsWriteThem)
         connection.Execute(insert);
         bound.Add(asArrays, row);
     }
-    Command insert(connection, ParameterisedInsert(asArrays));
+    Command insert(connection, asArrays.ParameterisedInsertText());
     ASSERT_TRUE(insert.TakesRowArrays()) << "the test server is a MariaDB that takes parameter arrays";
     insert.ExecuteRows(bound.bytes, bound.cells);
 
@@ -117,7 +109,7 @@ TEST_F(MySqlArrays, ARefusedRowFailsTheWholeExecuteAndTheCommandStillRunsSingleR
     bound.Add(plan, {Variant::Integer(1), Variant::Text("one")});
     bound.Add(plan, {Variant::Integer(2), Variant::Text("two too long")});
     bound.Add(plan, {Variant::Integer(3), Variant::Text("six")});
-    Command insert(connection, ParameterisedInsert(plan));
+    Command insert(connection, plan.ParameterisedInsertText());
 
     connection.BeginTrans();
     try {
