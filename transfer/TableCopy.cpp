@@ -349,9 +349,8 @@ private:
             const std::size_t length = group.bytes.size() - offset;
             group.cells.push_back({offset, length, form});
             longestText += form == Command::CellForm::Null ? 4 : 2 * length + 3;
-            if (form != Command::CellForm::Null) {
-                formChanged = formChanged || (group.forms[column] != Command::CellForm::Null && group.forms[column] != form);
-            }
+            if (form != Command::CellForm::Null && group.forms[column] != Command::CellForm::Null)
+                formChanged = formChanged || group.forms[column] != form;
         }
         if (longestStatement_ > 0 && longestText > longestStatement_) {
             ArrayRowText(group, group.rows);
@@ -376,7 +375,8 @@ private:
                 group.forms[column] = group.cells[cellsBefore + column].form;
         ++group.rows;
         // Each value also travels with its length and a null indicator.
-        if (static_cast<int>(group.rows) >= kRowsPerGroup || group.bytes.size() + 10 * group.cells.size() >= longestGroup_)
+        if (static_cast<int>(group.rows) >= kRowsPerGroup
+            || group.bytes.size() + 10 * group.cells.size() >= longestGroup_)
             SendArray();
     }
 

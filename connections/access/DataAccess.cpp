@@ -185,7 +185,10 @@ int Command::ParameterCount() const { return statement_->parameterCount(); }
 void Command::SetParameter(int index, const Variant& value) { statement_->setParameter(index, value); }
 void Command::Execute() { statement_->execute(); }
 bool Command::TakesRowArrays() const { return statement_->takesRowArrays(); }
-void Command::ExecuteRows(std::string_view bytes, std::span<const Cell> cells) { statement_->executeRows(bytes, cells); }
+void Command::ExecuteRows(std::string_view bytes, std::span<const Cell> cells)
+{
+    statement_->executeRows(bytes, cells);
+}
 
 void detail::Statement::executeRows(std::string_view, std::span<const Command::Cell>)
 {
