@@ -1,8 +1,9 @@
 // The transfer benchmark's worker; scripts/benchmark drives it, one process per step,
 // so that each copy's peak memory is its own process's.
 //
-//   bramblecast_transfer_bench source HOST PORT DATABASE TABLE ROWS
-//       (re)creates DATABASE with TABLE of ROWS generated rows
+//   bramblecast_transfer_bench source HOST PORT DATABASE TABLE ROWS [narrow|wide]
+//       (re)creates DATABASE with TABLE of ROWS generated rows: six columns, or twenty
+//       with two texts of about 1 KB each
 //   bramblecast_transfer_bench copy to-firebird HOST PORT DATABASE TABLE FIREBIRD-FILE
 //       creates FIREBIRD-FILE and copies TABLE into it with the main window's
 //       "Send Table/s To Firebird", offscreen
@@ -12,16 +13,19 @@
 //   bramblecast_transfer_bench limit to-firebird HOST PORT DATABASE TABLE FIREBIRD-FILE
 //       the same rows into a new file with one prepared INSERT in one transaction
 //   bramblecast_transfer_bench limit to-mysql HOST PORT DATABASE TABLE FIREBIRD-FILE
-//       the rows of FIREBIRD-FILE's TABLE into a new DATABASE as INSERTs of 1000 rows
-//       in one transaction
+//       the rows of FIREBIRD-FILE's TABLE into a new DATABASE in one transaction, as
+//       INSERTs of 1000 rows and, where the server takes it, as a prepared INSERT
+//       executed with 1000 rows bound at a time
 //
 // FIREBIRD-FILE may name a database on a Firebird server of this machine,
 // HOST/PORT:/path/file.fdb; its SYSDBA password then follows as one more argument
 // (without it, the embedded engine's masterkey, which it never checks).
 //
 // A copy prints "rows=N seconds=S peak_rss_mb=M baseline_rss_mb=B"; a limit prints
-// "rows=N seconds=S". Only the engine calls are timed for a limit: reading the rows
-// and building the statements are left out, so it is what the target takes at most.
+// "rows=N seconds=S old_seconds=O method=NAME": S for the fastest method measured,
+// which NAME says, O for the one the benchmark measured before it. Only the engine
+// calls are timed for a limit: reading the rows and building the statements are left
+// out, so it is what the target takes at most.
 #include "connections/access/DataAccess.h"
 #include "app/shell/Dialogs.h"
 #include "transfer/FirebirdTablePlan.h"
@@ -39,7 +43,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -179,22 +186,80 @@ void AppendSourceRow(std::string& out, std::int64_t i)
     }
 }
 
-int MakeSource(const Arguments& args, std::int64_t rows)
+// About 1 KB of words, different for each row and seed, with a quote and a backslash
+// now and then.
+void AppendLongText(std::string& out, std::int64_t i, unsigned seed)
 {
+    static constexpr const char* kWords[] = {"order", "shipped", "invoice", "customer", "paid", "late", "O''Neil",
+                                             "warehouse", "C:\\\\orders", "returned", "parcel", "address"};
+    std::uint64_t state = static_cast<std::uint64_t>(i) * 6364136223846793005ULL + seed * 1442695040888963407ULL + 1;
+    const std::size_t length = 900 + static_cast<std::size_t>(i * 37 % 250);
+    out += '\'';
+    for (std::size_t written = 0; written < length;) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const char* word = kWords[(state >> 33) % std::size(kWords)];
+        out += word;
+        out += ' ';
+        written += std::strlen(word) + 1;
+    }
+    out += '\'';
+}
+
+// The wide rows, as users' tables look: 20 columns with a key, integers of three sizes,
+// decimals, date-times, two short and two long texts, a nullable DOUBLE.
+void AppendWideRow(std::string& out, std::int64_t i)
+{
+    char text[600];
+    const long long n = i;
+    std::snprintf(text, sizeof text,
+                  "(%lld,%lld,%lld,%lld,%lld,%lld,%lld.%02lld,%lld.%04lld,'%04lld-%02lld-%02lld %02lld:%02lld:%02lld',"
+                  "'%04lld-%02lld-%02lld %02lld:%02lld:%02lld',%lld,'Customer %lld','%s %lld, %lld Long Street, "
+                  "Town %lld',",
+                  n + 1, n % 1000, n * 7919 % 100000, n * 104729 % 2000000000LL, n % 7, n * 37 % 10000000,
+                  n * 13 % 10000000, n % 100, n * 31 % 1000000, n % 10000, 1990 + n % 30, n % 12 + 1, n % 28 + 1,
+                  n % 24, n % 60, n * 7 % 60, 2000 + n % 25, n * 5 % 12 + 1, n * 3 % 28 + 1, n * 11 % 24, n * 13 % 60,
+                  n % 60, n % 2, n * 7919 % 1000003, n % 50 == 7 ? "O''Brien" : "Unit", n % 300, n * 17 % 9000,
+                  n % 500);
+    out += text;
+    AppendLongText(out, i, 1);
+    out += ',';
+    AppendLongText(out, i, 2);
+    if (i % 9 == 4)
+        out += ",NULL";
+    else {
+        std::snprintf(text, sizeof text, ",%.17g", static_cast<double>(i) / 3.0 - 1e5);
+        out += text;
+    }
+    std::snprintf(text, sizeof text, ",%lld,%lld,%lld,%lld)", n * 3, n % 1000 - 500, n * 101 % 65536, n % 3);
+    out += text;
+}
+
+int MakeSource(const Arguments& args, std::int64_t rows, const std::string& shape)
+{
+    const bool wide = shape == "wide";
     RecreateMySqlDatabase(args);
     Connection mysql;
     OpenMySql(mysql, args);
-    mysql.Execute("CREATE TABLE " + QuoteMySqlName(args.table)
-                  + " (id INT NOT NULL PRIMARY KEY, name VARCHAR(40), amount DOUBLE, born DATE, price DECIMAL(10,2), "
-                    "note TEXT) ENGINE=InnoDB");
+    if (wide)
+        mysql.Execute("CREATE TABLE " + QuoteMySqlName(args.table)
+                      + " (id INT NOT NULL PRIMARY KEY, status SMALLINT, region INT, account BIGINT, weekday "
+                        "SMALLINT, stock INT, price DECIMAL(12,2), rate DECIMAL(10,4), created DATETIME, changed "
+                        "DATETIME, active SMALLINT, name VARCHAR(40), address VARCHAR(100), description TEXT, "
+                        "history TEXT, score DOUBLE, counter BIGINT, delta INT, code INT, kind SMALLINT) "
+                        "ENGINE=InnoDB");
+    else
+        mysql.Execute("CREATE TABLE " + QuoteMySqlName(args.table)
+                      + " (id INT NOT NULL PRIMARY KEY, name VARCHAR(40), amount DOUBLE, born DATE, price "
+                        "DECIMAL(10,2), note TEXT) ENGINE=InnoDB");
     mysql.BeginTrans();
     std::string statement;
-    for (std::int64_t first = 0; first < rows; first += 1000) {
+    const std::int64_t perStatement = wide ? 200 : 1000;
+    for (std::int64_t first = 0; first < rows; first += perStatement) {
         statement = "INSERT INTO " + QuoteMySqlName(args.table) + " VALUES";
-        for (std::int64_t i = first; i < std::min(rows, first + 1000); ++i) {
+        for (std::int64_t i = first; i < std::min(rows, first + perStatement); ++i) {
             if (i > first)
                 statement += ',';
-            AppendSourceRow(statement, i);
+            wide ? AppendWideRow(statement, i) : AppendSourceRow(statement, i);
         }
         mysql.Execute(statement);
     }
@@ -317,13 +382,18 @@ int LimitToFirebird(const Arguments& args)
     return 0;
 }
 
-int LimitToMySql(const Arguments& args)
+// The rows of FIREBIRD-FILE's TABLE into a new table of DATABASE in one transaction
+// with `method`, timing only the engine calls.
+using MySqlLimitMethod = std::function<void(RecordSet& rows, Connection& mysql, const MySqlTablePlan& plan,
+                                            const std::function<void(const std::function<void()>&)>& timed)>;
+
+double MySqlLimitSeconds(const Arguments& args, std::int64_t& count, const MySqlLimitMethod& method)
 {
-    RecreateMySqlDatabase(args);
     Connection firebird;
     OpenFirebird(firebird, args);
     Connection mysql;
     OpenMySql(mysql, args);
+    mysql.Execute("DROP TABLE IF EXISTS " + QuoteMySqlName(args.table));
 
     RecordSet rows;
     rows.Open("SELECT * FROM " + QuoteFirebirdName(args.table), firebird);
@@ -333,35 +403,81 @@ int LimitToMySql(const Arguments& args)
     MySqlTablePlan plan(args.table, fields);
     mysql.Execute(plan.CreateTableText());
 
-    auto valueAt = [&](std::size_t column) -> const Variant& { return rows.Fields(static_cast<int>(column)).Value; };
     Clock::duration engine{};
-    auto timed = [&](auto&& call) {
+    auto timed = [&](const std::function<void()>& call) {
         const auto start = Clock::now();
         call();
         engine += Clock::now() - start;
     };
-    std::int64_t count = 0;
-    std::string statement;
     timed([&] { mysql.BeginTrans(); });
-    while (!rows.Eof()) {
-        statement = plan.InsertHead();
-        for (int inGroup = 0; inGroup < 1000 && !rows.Eof(); ++inGroup, ++count, rows.MoveNext()) {
-            if (inGroup > 0)
-                statement += ',';
-            plan.AppendRowValues(statement, valueAt);
-        }
-        timed([&] { mysql.Execute(statement); });
-    }
+    method(rows, mysql, plan, timed);
     timed([&] { mysql.CommitTrans(); });
-    std::printf("rows=%lld seconds=%.3f\n", static_cast<long long>(count),
-                std::chrono::duration<double>(engine).count());
+    count = CountRows(mysql, QuoteMySqlName(args.table));
+    return std::chrono::duration<double>(engine).count();
+}
+
+// Today's way and the best the server takes, in the same run: multi-row INSERTs of
+// 1000 rows, and where the server takes parameter arrays, a prepared INSERT executed
+// with 1000 rows bound at a time.
+int LimitToMySql(const Arguments& args)
+{
+    RecreateMySqlDatabase(args);
+    std::int64_t count = 0;
+    const double oldSeconds = MySqlLimitSeconds(args, count, [](RecordSet& rows, Connection& mysql,
+                                                                 const MySqlTablePlan& plan, const auto& timed) {
+        auto valueAt = [&](std::size_t column) -> const Variant& {
+            return rows.Fields(static_cast<int>(column)).Value;
+        };
+        std::string statement;
+        while (!rows.Eof()) {
+            statement = plan.InsertHead();
+            for (int inGroup = 0; inGroup < 1000 && !rows.Eof(); ++inGroup, rows.MoveNext()) {
+                if (inGroup > 0)
+                    statement += ',';
+                plan.AppendRowValues(statement, valueAt);
+            }
+            timed([&] { mysql.Execute(statement); });
+        }
+    });
+
+    bool arrays = false;
+    std::int64_t arrayCount = 0;
+    const double arraySeconds = MySqlLimitSeconds(args, arrayCount, [&](RecordSet& rows, Connection& mysql,
+                                                                        const MySqlTablePlan& plan, const auto& timed) {
+        Command insert(mysql, plan.ParameterisedInsertText());
+        arrays = insert.TakesRowArrays();
+        if (!arrays)
+            return;
+        std::string bytes;
+        std::vector<Command::Cell> cells;
+        while (!rows.Eof()) {
+            bytes.clear();
+            cells.clear();
+            for (int inGroup = 0; inGroup < 1000 && !rows.Eof(); ++inGroup, rows.MoveNext())
+                for (std::size_t column = 0; column < plan.Columns().size(); ++column) {
+                    const std::size_t offset = bytes.size();
+                    const Command::CellForm form
+                        = plan.AppendBoundValue(bytes, column, rows.Fields(static_cast<int>(column)).Value);
+                    cells.push_back({offset, bytes.size() - offset, form});
+                }
+            timed([&] { insert.ExecuteRows(bytes, cells); });
+        }
+    });
+    if (arrays && arrayCount != count) {
+        std::fprintf(stderr, "the array-bound INSERT wrote %lld rows, the multi-row INSERT %lld\n",
+                     static_cast<long long>(arrayCount), static_cast<long long>(count));
+        return 1;
+    }
+    std::printf("rows=%lld seconds=%.3f old_seconds=%.3f method=%s\n", static_cast<long long>(count),
+                arrays ? arraySeconds : oldSeconds, oldSeconds,
+                arrays ? "array-binding-1000" : "multi-row-insert-1000");
     return 0;
 }
 
 int Usage(const char* program)
 {
     std::fprintf(stderr,
-                 "usage: %s source HOST PORT DATABASE TABLE ROWS\n"
+                 "usage: %s source HOST PORT DATABASE TABLE ROWS [narrow|wide]\n"
                  "       %s copy|limit to-firebird|to-mysql HOST PORT DATABASE TABLE FIREBIRD-FILE "
                  "[FIREBIRD-PASSWORD]\n",
                  program, program);
@@ -376,8 +492,12 @@ int main(int argc, char** argv)
         return Usage(argv[0]);
     const std::string mode = argv[1];
     try {
-        if (mode == "source" && argc == 7)
-            return MakeSource({argv[2], argv[3], argv[4], argv[5], {}}, std::stoll(argv[6]));
+        if (mode == "source" && (argc == 7 || argc == 8)) {
+            const std::string shape = argc == 8 ? argv[7] : "narrow";
+            if (shape != "narrow" && shape != "wide")
+                return Usage(argv[0]);
+            return MakeSource({argv[2], argv[3], argv[4], argv[5], {}}, std::stoll(argv[6]), shape);
+        }
         if ((mode == "copy" || mode == "limit") && (argc == 8 || argc == 9)) {
             const std::string direction = argv[2];
             Arguments args{argv[3], argv[4], argv[5], argv[6], argv[7]};

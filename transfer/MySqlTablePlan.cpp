@@ -112,6 +112,14 @@ MySqlTablePlan::MySqlTablePlan(std::string_view tableName, std::span<const Field
     insertHead_ = InsertHeadText(tableName_, AppendMySqlName);
 }
 
+std::string MySqlTablePlan::ParameterisedInsertText() const
+{
+    std::string text = insertHead_ + "(";
+    for (std::size_t column = 0; column < columns_.size(); ++column)
+        text += column == 0 ? "?" : ",?";
+    return text + ")";
+}
+
 void MySqlTablePlan::AppendInsertText(std::string& out, std::span<const Variant> row) const
 {
     out.append(insertHead_);
@@ -134,31 +142,69 @@ void MySqlTablePlan::AppendValue(std::string& out, std::size_t column, const Var
         AppendHexLiteral(out, value.Bytes());
         return;
     case Variant::Kind::Text:
-        if (columns_[column].valueForm == MySqlValueForm::Binary)
-            AppendHexLiteral(out, value.Bytes());
-        else
-            AppendMySqlStringLiteral(out, value.Bytes());
-        return;
     case Variant::Kind::Decimal:
-        AppendMySqlStringLiteral(out, value.Bytes());
+        AppendBoundLiteral(out, BoundForm(column, value), value.Bytes());
         return;
+    default:
+        // Numbers, times, dates and booleans: no character in their text needs escaping.
+        out.push_back('\'');
+        AppendBoundValue(out, column, value);
+        out.push_back('\'');
+        return;
+    }
+}
+
+Command::CellForm MySqlTablePlan::BoundForm(std::size_t column, const Variant& value) const
+{
+    switch (value.kind()) {
+    case Variant::Kind::Null:
+        return Command::CellForm::Null;
+    case Variant::Kind::Binary:
+        return Command::CellForm::Bytes;
+    case Variant::Kind::Text:
+        return columns_[column].valueForm == MySqlValueForm::Binary ? Command::CellForm::Bytes
+                                                                    : Command::CellForm::Text;
+    default:
+        return Command::CellForm::Text;
+    }
+}
+
+Command::CellForm MySqlTablePlan::AppendBoundValue(std::string& out, std::size_t column, const Variant& value) const
+{
+    switch (value.kind()) {
+    case Variant::Kind::Null:
+        break;
+    case Variant::Kind::Binary:
+    case Variant::Kind::Text:
+    case Variant::Kind::Decimal:
+        out.append(value.Bytes());
+        break;
     case Variant::Kind::Single:
-        out.push_back('\'');
         AppendMySqlFloat(out, value.AsSingle());
-        out.push_back('\'');
-        return;
+        break;
     case Variant::Kind::Date:
-        out.push_back('\'');
         value.AppendText(out);
         if (columns_[column].valueForm == MySqlValueForm::DateTime)
             out.append(" 00:00:00");
-        out.push_back('\'');
-        return;
+        break;
     default:
-        // Numbers, times, date-times and booleans: no character in their text needs escaping.
-        out.push_back('\'');
         value.AppendText(out);
-        out.push_back('\'');
+        break;
+    }
+    return BoundForm(column, value);
+}
+
+void MySqlTablePlan::AppendBoundLiteral(std::string& out, Command::CellForm form, std::string_view content)
+{
+    switch (form) {
+    case Command::CellForm::Null:
+        out.append("NULL");
+        return;
+    case Command::CellForm::Bytes:
+        AppendHexLiteral(out, content);
+        return;
+    case Command::CellForm::Text:
+        AppendMySqlStringLiteral(out, content);
         return;
     }
 }

@@ -58,6 +58,8 @@ public:
     const std::string& CreateTableText() const { return createTableText_; }
     // INSERT INTO `CUSTOMER` VALUES
     const std::string& InsertHead() const { return insertHead_; }
+    // INSERT INTO `CUSTOMER` VALUES(?,?,?,?), for rows bound as parameters.
+    std::string ParameterisedInsertText() const;
 
     // Appends the whole INSERT text of one row. A row with another number of values than
     // the table has columns throws std::invalid_argument.
@@ -85,7 +87,15 @@ public:
     // Appends one value as written for the given column: NULL or a literal.
     void AppendValue(std::string& out, std::size_t column, const Variant& value) const;
 
+    // The same value as a bound parameter carries it: the literal's text without its
+    // quotes and escapes, or its bytes; nothing for NULL. Returns how it travels.
+    Command::CellForm AppendBoundValue(std::string& out, std::size_t column, const Variant& value) const;
+    // The literal AppendValue writes for a value AppendBoundValue gave.
+    static void AppendBoundLiteral(std::string& out, Command::CellForm form, std::string_view content);
+
 private:
+    Command::CellForm BoundForm(std::size_t column, const Variant& value) const;
+
     std::string tableName_;
     std::vector<MySqlTargetColumn> columns_;
     std::string createTableText_;

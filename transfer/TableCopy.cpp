@@ -3,6 +3,9 @@
 #include "connections/access/SqlText.h"
 
 #include <algorithm>
+#include <future>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace bramblecast {
@@ -108,11 +111,39 @@ public:
         longestStatement_ = packet > 1 ? static_cast<std::size_t>(packet - 1) : 0;
         longestGroup_ = packet > 4096 ? std::min<std::size_t>(kBytesPerGroup, static_cast<std::size_t>(packet) - 1024)
                                       : kBytesPerGroup;
+        if (groups_) {
+            // A statement the server will not prepare (no INSERT privilege, say) is
+            // sent as text, so that its refusal is reported as any other row's.
+            try {
+                arrayInsert_.emplace(target, plan.ParameterisedInsertText());
+                if (!arrayInsert_->TakesRowArrays())
+                    arrayInsert_.reset();
+            } catch (const DataAccessError& failure) {
+                if (failure.ConnectionUnusable())
+                    throw CopyStopped(failure, CopySide::Target, totals_);
+                arrayInsert_.reset();
+            }
+        }
+    }
+
+    MySqlGroupWriter(const MySqlGroupWriter&) = delete;
+    MySqlGroupWriter& operator=(const MySqlGroupWriter&) = delete;
+
+    // A copy stopped from outside leaves while the server may still work on a group
+    // in the background; that must end before the transaction is rolled back.
+    ~MySqlGroupWriter()
+    {
+        if (arrayWork_.valid())
+            arrayWork_.wait();
     }
 
     template <typename ValueAt>
     void Add(ValueAt&& valueAt)
     {
+        if (arrayInsert_) {
+            AddToArray(valueAt);
+            return;
+        }
         const std::size_t separator = building_.statement.size();
         if (building_.empty())
             building_.statement.append(plan_.InsertHead());
@@ -122,7 +153,9 @@ public:
         plan_.AppendRowValues(building_.statement, valueAt);
         const std::size_t rowLength = building_.statement.size() - rowStart;
         if (longestStatement_ > 0 && plan_.InsertHead().size() + rowLength > longestStatement_) {
-            RefuseOversizedRow(rowStart, rowLength);
+            single_.assign(plan_.InsertHead());
+            single_.append(building_.statement, rowStart, rowLength);
+            RefuseOversizedRow();
             building_.statement.resize(separator);
             return;
         }
@@ -132,13 +165,15 @@ public:
             SendGroup();
     }
 
-    bool Idle() const { return building_.empty(); }
+    bool Idle() const { return building_.empty() && arrayBuilding_.rows == 0; }
 
     // Everything added so far is in the target's transaction.
     void Flush()
     {
         SendGroup();
+        SendArray();
         FinishRunning();
+        FinishRunningArray();
     }
 
     void Commit(Transaction& transaction, bool continuing)
@@ -163,6 +198,22 @@ private:
         }
     };
 
+    // Rows bound as parameter arrays: each value's content in `bytes`, one cell a
+    // value, row after row; `forms` says how each column's values travel in this group.
+    struct ArrayGroup {
+        std::string bytes;
+        std::vector<Command::Cell> cells;
+        std::vector<Command::CellForm> forms;
+        std::size_t rows = 0;
+        void clear()
+        {
+            bytes.clear();
+            cells.clear();
+            forms.clear();
+            rows = 0;
+        }
+    };
+
     // Runs a statement the copy itself depends on; any failure of it stops the copy.
     template <typename Work>
     void Guard(Work&& work)
@@ -183,13 +234,23 @@ private:
             events_.rowRefused(insertText, refusal);
     }
 
-    void RefuseOversizedRow(std::size_t rowStart, std::size_t rowLength)
+    // Refuses the row whose INSERT text is in single_.
+    void RefuseOversizedRow()
     {
-        single_.assign(plan_.InsertHead());
-        single_.append(building_.statement, rowStart, rowLength);
         Refuse(single_, DataAccessError("This row's INSERT statement is " + std::to_string(single_.size())
                                         + " bytes long; the server takes at most " + std::to_string(longestStatement_)
                                         + " bytes in one statement (max_allowed_packet). The row was not sent."));
+    }
+
+    // Sends the INSERT text in single_ on its own.
+    void SendSingle()
+    {
+        try {
+            target_.Execute(single_);
+            ++landed_;
+        } catch (const DataAccessError& refusal) {
+            Refuse(single_, refusal);
+        }
     }
 
     void SendOneByOne(const Group& group)
@@ -197,23 +258,43 @@ private:
         for (std::size_t row = 0; row < group.rows(); ++row) {
             single_.assign(plan_.InsertHead());
             single_.append(group.statement, group.rowStarts[row], group.rowStarts[row + 1] - group.rowStarts[row] - 1);
-            try {
-                target_.Execute(single_);
-                ++landed_;
-            } catch (const DataAccessError& refusal) {
-                Refuse(single_, refusal);
-            }
+            SendSingle();
+        }
+    }
+
+    // Writes row `row` of the array group as its own INSERT text into single_.
+    void ArrayRowText(const ArrayGroup& group, std::size_t row)
+    {
+        const std::size_t columns = plan_.Columns().size();
+        single_.assign(plan_.InsertHead());
+        single_.push_back('(');
+        for (std::size_t column = 0; column < columns; ++column) {
+            const Command::Cell& cell = group.cells[row * columns + column];
+            if (column > 0)
+                single_.append(", ");
+            MySqlTablePlan::AppendBoundLiteral(single_, cell.form,
+                                               std::string_view(group.bytes).substr(cell.offset, cell.length));
+        }
+        single_.push_back(')');
+    }
+
+    void SendOneByOne(const ArrayGroup& group)
+    {
+        for (std::size_t row = 0; row < group.rows; ++row) {
+            ArrayRowText(group, row);
+            SendSingle();
         }
     }
 
     // A refused group is undone to its savepoint and its rows sent one by one, to find
     // and report exactly the refused ones.
-    void RetryRunningOneByOne(const DataAccessError& refusal)
+    template <typename AnyGroup>
+    void RetryOneByOne(const DataAccessError& refusal, const AnyGroup& group)
     {
         if (refusal.ConnectionUnusable())
             throw CopyStopped(refusal, CopySide::Target, totals_);
         Guard([&] { target_.Execute("ROLLBACK TO SAVEPOINT bramblecast_rows"); });
-        SendOneByOne(running_);
+        SendOneByOne(group);
     }
 
     void FinishRunning()
@@ -224,7 +305,7 @@ private:
             target_.FinishExecute();
             landed_ += static_cast<std::int64_t>(running_.rows());
         } catch (const DataAccessError& refusal) {
-            RetryRunningOneByOne(refusal);
+            RetryOneByOne(refusal, running_);
         }
         running_.clear();
     }
@@ -243,11 +324,91 @@ private:
             try {
                 target_.StartExecute(running_.statement);
             } catch (const DataAccessError& refusal) {
-                RetryRunningOneByOne(refusal);
+                RetryOneByOne(refusal, running_);
                 running_.clear();
             }
         }
         building_.clear();
+    }
+
+    template <typename ValueAt>
+    void AddToArray(ValueAt&& valueAt)
+    {
+        ArrayGroup& group = arrayBuilding_;
+        const std::size_t columns = plan_.Columns().size();
+        const std::size_t bytesBefore = group.bytes.size();
+        const std::size_t cellsBefore = group.cells.size();
+        if (group.forms.empty())
+            group.forms.assign(columns, Command::CellForm::Null);
+        // The length of the row's INSERT text, at most: every byte escaped.
+        std::size_t longestText = plan_.InsertHead().size() + 2 * columns;
+        bool formChanged = false;
+        for (std::size_t column = 0; column < columns; ++column) {
+            const std::size_t offset = group.bytes.size();
+            const Command::CellForm form = plan_.AppendBoundValue(group.bytes, column, valueAt(column));
+            const std::size_t length = group.bytes.size() - offset;
+            group.cells.push_back({offset, length, form});
+            longestText += form == Command::CellForm::Null ? 4 : 2 * length + 3;
+            if (form != Command::CellForm::Null && group.forms[column] != Command::CellForm::Null)
+                formChanged = formChanged || group.forms[column] != form;
+        }
+        if (longestStatement_ > 0 && longestText > longestStatement_) {
+            ArrayRowText(group, group.rows);
+            if (single_.size() > longestStatement_) {
+                RefuseOversizedRow();
+                group.bytes.resize(bytesBefore);
+                group.cells.resize(cellsBefore);
+                return;
+            }
+        }
+        if (formChanged) {
+            // One execute carries each column's values in one form: the group so far
+            // goes first.
+            group.bytes.resize(bytesBefore);
+            group.cells.resize(cellsBefore);
+            SendArray();
+            AddToArray(valueAt);
+            return;
+        }
+        for (std::size_t column = 0; column < columns; ++column)
+            if (group.cells[cellsBefore + column].form != Command::CellForm::Null)
+                group.forms[column] = group.cells[cellsBefore + column].form;
+        ++group.rows;
+        // Each value also travels with its length and a null indicator.
+        if (static_cast<int>(group.rows) >= kRowsPerGroup
+            || group.bytes.size() + 10 * group.cells.size() >= longestGroup_)
+            SendArray();
+    }
+
+    void SendArray()
+    {
+        if (arrayBuilding_.rows == 0)
+            return;
+        FinishRunningArray();
+        if (arrayBuilding_.rows == 1) {
+            SendOneByOne(arrayBuilding_);
+        } else {
+            Guard([&] { target_.Execute("SAVEPOINT bramblecast_rows"); });
+            std::swap(arrayRunning_, arrayBuilding_);
+            // The server takes the group while the next one is read and built; nothing
+            // else uses the target connection until FinishRunningArray.
+            arrayWork_ = std::async(std::launch::async,
+                                    [this] { arrayInsert_->ExecuteRows(arrayRunning_.bytes, arrayRunning_.cells); });
+        }
+        arrayBuilding_.clear();
+    }
+
+    void FinishRunningArray()
+    {
+        if (!arrayWork_.valid())
+            return;
+        try {
+            arrayWork_.get();
+            landed_ += static_cast<std::int64_t>(arrayRunning_.rows);
+        } catch (const DataAccessError& refusal) {
+            RetryOneByOne(refusal, arrayRunning_);
+        }
+        arrayRunning_.clear();
     }
 
     Connection& target_;
@@ -261,6 +422,11 @@ private:
     // The group the server is working on while the next one is read and built.
     Group running_;
     std::string single_;
+    // The INSERT with one parameter a column, where the server takes arrays of them.
+    std::optional<Command> arrayInsert_;
+    ArrayGroup arrayBuilding_;
+    ArrayGroup arrayRunning_;
+    std::future<void> arrayWork_;
     // Rows the target has accepted in this copy.
     std::int64_t landed_ = 0;
 };
@@ -359,8 +525,9 @@ CopyTotals CopyRowsToMySql(RecordSet& source, Connection& target, const MySqlTab
     auto valueAt = [&](std::size_t column) -> const Variant& { return source.Fields(static_cast<int>(column)).Value; };
 
     PrepareSession(target);
-    MySqlGroupWriter writer(target, plan, events, totals);
+    // The writer ends its background work before the transaction is undone.
     Transaction transaction(target);
+    MySqlGroupWriter writer(target, plan, events, totals);
     std::int64_t sinceCommit = 0;
     for (; !source.Eof(); NextSourceRow(source, totals)) {
         if (events.rowStarted)

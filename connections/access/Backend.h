@@ -7,6 +7,8 @@
 #include "connections/access/DataAccess.h"
 
 #include <memory>
+#include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,9 @@ public:
     virtual void setParameter(int index, const Variant& value) = 0;
     virtual void execute() = 0;
     virtual void close() = 0;
+    // Many rows in one execute, where the engine takes it; see Command::ExecuteRows.
+    virtual bool takesRowArrays() const { return false; }
+    virtual void executeRows(std::string_view bytes, std::span<const Command::Cell> cells);
 };
 
 class Session {

@@ -184,6 +184,16 @@ Command::~Command()
 int Command::ParameterCount() const { return statement_->parameterCount(); }
 void Command::SetParameter(int index, const Variant& value) { statement_->setParameter(index, value); }
 void Command::Execute() { statement_->execute(); }
+bool Command::TakesRowArrays() const { return statement_->takesRowArrays(); }
+void Command::ExecuteRows(std::string_view bytes, std::span<const Cell> cells)
+{
+    statement_->executeRows(bytes, cells);
+}
+
+void detail::Statement::executeRows(std::string_view, std::span<const Command::Cell>)
+{
+    throw DataAccessError("This database does not take many rows in one execute.");
+}
 
 Transaction::Transaction(Connection& connection) : connection_(connection) { connection_.BeginTrans(); }
 

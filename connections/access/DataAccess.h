@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -219,6 +220,26 @@ public:
 
 private:
     std::unique_ptr<detail::Statement> statement_;
+
+public:
+    // Many rows in one execute, where the server takes it (MariaDB 10.2 and later; not
+    // MySQL, not Firebird). One round trip and one statement for all of them: the
+    // server takes every row or, refusing one, none.
+    bool TakesRowArrays() const;
+
+    // How a value of ExecuteRows travels: NULL; text, which the server converts to the
+    // column's type as it would the same text quoted in a statement; or bytes, taken
+    // as they are, as a hex literal's would be.
+    enum class CellForm : std::uint8_t { Null, Text, Bytes };
+    struct Cell {
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        CellForm form = CellForm::Null;
+    };
+    // Runs the statement once for each row: ParameterCount() cells a row, row after
+    // row, each cell's content at its offset in `bytes`. The values of one parameter
+    // are all of one form or NULL; a mix throws std::invalid_argument.
+    void ExecuteRows(std::string_view bytes, std::span<const Cell> cells);
 };
 
 // An explicit transaction on the connection, from construction on. What is not

@@ -3,6 +3,8 @@
 #include "connections/access/MySqlValues.h"
 
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,13 @@ public:
         values_.resize(count);
         buffers_.resize(count);
         binds_.resize(count);
+        // MySQL's servers do not take arrays of parameters; MariaDB's say so from 10.2 on.
+        unsigned long capabilities = 0;
+        unsigned long extended = 0;
+        takesRowArrays_ = !mariadb_get_infov(mysql, MARIADB_CONNECTION_SERVER_CAPABILITIES, &capabilities)
+            && !mariadb_get_infov(mysql, MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &extended)
+            && !(capabilities & CLIENT_MYSQL) && (extended & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32))
+            && mysql_get_server_version(mysql) >= 100200;
     }
 
     ~MySqlCommand() override { close(); }
@@ -68,17 +77,65 @@ public:
         }
         if (!binds_.empty() && mysql_stmt_bind_param(stmt_, binds_.data()))
             ThrowStatementError(stmt_);
-        if (mysql_stmt_execute(stmt_))
-            ThrowStatementError(stmt_);
-        // Rows a statement yields here are not wanted; read them off the wire.
-        if (mysql_stmt_field_count(stmt_) > 0)
-            mysql_stmt_free_result(stmt_);
-        while (mysql_stmt_more_results(stmt_)) {
-            if (mysql_stmt_next_result(stmt_) > 0)
-                ThrowStatementError(stmt_);
-            if (mysql_stmt_field_count(stmt_) > 0)
-                mysql_stmt_free_result(stmt_);
+        run();
+    }
+
+    bool takesRowArrays() const override { return takesRowArrays_; }
+
+    void executeRows(std::string_view bytes, std::span<const Command::Cell> cells) override
+    {
+        if (!stmt_)
+            throw DataAccessError(kClosedObject);
+        if (!takesRowArrays_)
+            Statement::executeRows(bytes, cells);
+        const std::size_t columns = binds_.size();
+        if (columns == 0 || cells.empty() || cells.size() % columns != 0)
+            throw std::invalid_argument(std::to_string(cells.size()) + " values for rows of "
+                                        + std::to_string(columns) + " parameters");
+        const std::size_t rows = cells.size() / columns;
+        link_->acquire();
+        arrays_.resize(columns);
+        for (std::size_t column = 0; column < columns; ++column) {
+            ColumnArray& array = arrays_[column];
+            array.pointers.assign(rows, nullptr);
+            array.lengths.assign(rows, 0);
+            array.indicators.assign(rows, STMT_INDICATOR_NULL);
+            Command::CellForm form = Command::CellForm::Null;
+            for (std::size_t row = 0; row < rows; ++row) {
+                const Command::Cell& cell = cells[row * columns + column];
+                if (cell.form == Command::CellForm::Null)
+                    continue;
+                if (form != Command::CellForm::Null && cell.form != form)
+                    throw std::invalid_argument("Text and bytes for one parameter in one execute");
+                form = cell.form;
+                if (cell.offset + cell.length > bytes.size())
+                    throw std::invalid_argument("A value beyond the rows' bytes");
+                // The library only reads from the buffers.
+                array.pointers[row] = const_cast<char*>(bytes.data() + cell.offset);
+                array.lengths[row] = static_cast<unsigned long>(cell.length);
+                array.indicators[row] = STMT_INDICATOR_NONE;
+            }
+            MYSQL_BIND& bind = binds_[column];
+            bind = MYSQL_BIND{};
+            // Bytes sent as a BLOB parameter are of the binary character set, as a hex
+            // literal's are; text takes the connection's, as a quoted literal's does.
+            bind.buffer_type = form == Command::CellForm::Bytes ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
+            bind.buffer = array.pointers.data();
+            bind.length = array.lengths.data();
+            bind.u.indicator = array.indicators.data();
         }
+        unsigned int size = static_cast<unsigned int>(rows);
+        if (mysql_stmt_attr_set(stmt_, STMT_ATTR_ARRAY_SIZE, &size) || mysql_stmt_bind_param(stmt_, binds_.data()))
+            ThrowStatementError(stmt_);
+        struct SingleRowsAgain {
+            MYSQL_STMT* stmt;
+            ~SingleRowsAgain()
+            {
+                unsigned int none = 0;
+                mysql_stmt_attr_set(stmt, STMT_ATTR_ARRAY_SIZE, &none);
+            }
+        } singleRowsAgain{stmt_};
+        run();
     }
 
     void close() override
@@ -94,6 +151,22 @@ public:
     }
 
 private:
+    // Executes with the parameters bound and reads off the wire any rows it yields,
+    // which are not wanted here.
+    void run()
+    {
+        if (mysql_stmt_execute(stmt_))
+            ThrowStatementError(stmt_);
+        if (mysql_stmt_field_count(stmt_) > 0)
+            mysql_stmt_free_result(stmt_);
+        while (mysql_stmt_more_results(stmt_)) {
+            if (mysql_stmt_next_result(stmt_) > 0)
+                ThrowStatementError(stmt_);
+            if (mysql_stmt_field_count(stmt_) > 0)
+                mysql_stmt_free_result(stmt_);
+        }
+    }
+
     static void bindParameter(const Variant& value, ParameterBuffer& buffer, MYSQL_BIND& bind)
     {
         bind = MYSQL_BIND{};
@@ -153,6 +226,15 @@ private:
     std::vector<std::optional<Variant>> values_;
     std::vector<ParameterBuffer> buffers_;
     std::vector<MYSQL_BIND> binds_;
+    bool takesRowArrays_ = false;
+    // One parameter's values for every row of an ExecuteRows, as the library reads
+    // them column by column.
+    struct ColumnArray {
+        std::vector<char*> pointers;
+        std::vector<unsigned long> lengths;
+        std::vector<char> indicators;
+    };
+    std::vector<ColumnArray> arrays_;
 };
 
 }  // namespace
