@@ -15,9 +15,10 @@ constexpr std::size_t kLongestStatementText = 60000;
 constexpr std::size_t kLongestInputMessage = 60000;
 constexpr std::size_t kShortTextBytes = 1536;
 
-// Rows per EXECUTE BLOCK, chosen by measurement on a database with forced writes on.
-constexpr int kRowsPerGroupThroughServer = 50;
-constexpr int kRowsPerGroupEmbedded = 20;
+// Embedded, a statement costs no round trip: on a database with forced writes on,
+// groups of 10 to 100 rows were no faster than a prepared INSERT per row (200,000 rows
+// of the benchmark, within the noise either way), and they keep a copy of each row.
+constexpr int kRowsPerGroupEmbedded = 1;
 
 }  // namespace
 
@@ -47,7 +48,7 @@ int FirebirdRowsPerGroup(const FirebirdTablePlan& plan, int wanted)
 
 int FirebirdRowsPerGroup(Connection& firebird, const FirebirdTablePlan& plan)
 {
-    return FirebirdRowsPerGroup(plan, ThroughFirebirdServer(firebird) ? kRowsPerGroupThroughServer
+    return FirebirdRowsPerGroup(plan, ThroughFirebirdServer(firebird) ? kFirebirdRowsPerGroupThroughServer
                                                                       : kRowsPerGroupEmbedded);
 }
 

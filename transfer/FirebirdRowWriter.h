@@ -25,8 +25,14 @@ bool ThroughFirebirdServer(Connection& firebird);
 // for a short text of each blob column; 1 means one INSERT per row.
 int FirebirdRowsPerGroup(const FirebirdTablePlan& plan, int wanted);
 
+// Rows an EXECUTE BLOCK holds through a server, chosen by measurement (through a server
+// of this machine, 20,000 rows: 10, 20 and 50 rows a group took about 3, 4 and 4.5
+// times less time than a prepared INSERT per row). Where a row's values take more
+// room, fewer (FirebirdRowsPerGroup).
+inline constexpr int kFirebirdRowsPerGroupThroughServer = 50;
+
 // Rows per group for the copy into this connection's database: groups through a
-// server; embedded, where a statement costs no round trip, as measured to be faster.
+// server, one INSERT per row embedded.
 int FirebirdRowsPerGroup(Connection& firebird, const FirebirdTablePlan& plan);
 
 class FirebirdRowWriter {
