@@ -11,8 +11,8 @@
 //       "Send Table/s To MySQL"
 //   bramblecast_transfer_bench limit to-firebird HOST PORT DATABASE TABLE FIREBIRD-FILE
 //       the same rows into a new file in one transaction, with a prepared INSERT per row
-//       (old_seconds) and with EXECUTE BLOCKs of as many rows as the copy groups
-//       through a server; seconds is the better of the two, method says which
+//       (old_seconds) and with EXECUTE BLOCKs of as many rows as the copy groups;
+//       seconds is the better of the two, method says which
 //   bramblecast_transfer_bench limit to-mysql HOST PORT DATABASE TABLE FIREBIRD-FILE
 //       the rows of FIREBIRD-FILE's TABLE into a new DATABASE as INSERTs of 1000 rows
 //       in one transaction
@@ -337,7 +337,7 @@ double TimeFirebirdInserts(const Arguments& args, int rowsPerGroup, std::int64_t
 }
 
 // The better of a prepared INSERT per row and EXECUTE BLOCKs of as many rows as the
-// copy puts in one through a server, each into a new file.
+// copy puts in one, each into a new file.
 int LimitToFirebird(const Arguments& args)
 {
     std::int64_t count = 0;
@@ -351,7 +351,7 @@ int LimitToFirebird(const Arguments& args)
         std::vector<Field> fields;
         for (int i = 0; i < rows.FieldCount(); ++i)
             fields.push_back(rows.Fields(i));
-        rowsPerGroup = FirebirdRowsPerGroup(FirebirdTablePlan(args.table, fields), kFirebirdRowsPerGroupThroughServer);
+        rowsPerGroup = FirebirdRowsPerGroup(FirebirdTablePlan(args.table, fields), kFirebirdRowsPerGroup);
     }
     double best = perRow;
     std::string method = "prepared-insert";

@@ -15,19 +15,7 @@ constexpr std::size_t kLongestStatementText = 60000;
 constexpr std::size_t kLongestInputMessage = 60000;
 constexpr std::size_t kShortTextBytes = 1536;
 
-// Embedded, a statement costs no round trip: on a database with forced writes on,
-// groups of 10 to 100 rows were no faster than a prepared INSERT per row (200,000 rows
-// of the benchmark, within the noise either way), and they keep a copy of each row.
-constexpr int kRowsPerGroupEmbedded = 1;
-
 }  // namespace
-
-bool ThroughFirebirdServer(Connection& firebird)
-{
-    RecordSet rows = firebird.Execute(
-        "SELECT RDB$GET_CONTEXT('SYSTEM', 'NETWORK_PROTOCOL') FROM RDB$DATABASE");
-    return rows.IsOpen() && !rows.Eof() && !rows.Fields(0).Value.IsNull();
-}
 
 int FirebirdRowsPerGroup(const FirebirdTablePlan& plan, int wanted)
 {
@@ -44,12 +32,6 @@ int FirebirdRowsPerGroup(const FirebirdTablePlan& plan, int wanted)
     const std::size_t fitting = std::min(kLongestInputMessage / std::max<std::size_t>(rowMessage, 1),
                                          kLongestStatementText / rowText);
     return static_cast<int>(std::clamp<std::size_t>(fitting, 1, static_cast<std::size_t>(std::max(wanted, 1))));
-}
-
-int FirebirdRowsPerGroup(Connection& firebird, const FirebirdTablePlan& plan)
-{
-    return FirebirdRowsPerGroup(plan, ThroughFirebirdServer(firebird) ? kFirebirdRowsPerGroupThroughServer
-                                                                      : kRowsPerGroupEmbedded);
 }
 
 FirebirdRowWriter::FirebirdRowWriter(Connection& target, const FirebirdTablePlan& plan, const CopyEvents& events,

@@ -3,9 +3,10 @@
 // The rows of one table written into Firebird: a prepared INSERT per row, or the rows
 // in groups, the INSERTs of a group run as one EXECUTE BLOCK statement. Through a
 // server every statement is a network round trip, so a group of rows costs about what
-// one row costs. Firebird undoes a failed statement by itself, the whole group when
-// one of its rows is refused; the group's rows are then sent one by one, so that
-// only the refused rows are missing and each is reported with its own INSERT text.
+// one row costs; embedded, a group still saves the work of a statement per row.
+// Firebird undoes a failed statement by itself, the whole group when one of its rows
+// is refused; the group's rows are then sent one by one, so that only the refused rows
+// are missing and each is reported with its own INSERT text.
 
 #include "connections/access/DataAccess.h"
 #include "transfer/FirebirdTablePlan.h"
@@ -16,24 +17,17 @@
 
 namespace bramblecast {
 
-// Whether the connection reaches its database through a server rather than the
-// embedded engine of this process.
-bool ThroughFirebirdServer(Connection& firebird);
-
 // Rows a group may hold: the largest up to `wanted` whose statement text and input
 // message stay within what Firebird takes in one statement, with room in the message
 // for a short text of each blob column; 1 means one INSERT per row.
 int FirebirdRowsPerGroup(const FirebirdTablePlan& plan, int wanted);
 
-// Rows an EXECUTE BLOCK holds through a server, chosen by measurement (through a server
-// of this machine, 20,000 rows: 10, 20 and 50 rows a group took about 3, 4 and 4.5
-// times less time than a prepared INSERT per row). Where a row's values take more
-// room, fewer (FirebirdRowsPerGroup).
-inline constexpr int kFirebirdRowsPerGroupThroughServer = 50;
-
-// Rows per group for the copy into this connection's database: groups through a
-// server, one INSERT per row embedded.
-int FirebirdRowsPerGroup(Connection& firebird, const FirebirdTablePlan& plan);
+// Rows an EXECUTE BLOCK holds, where a row's values leave room for them
+// (FirebirdRowsPerGroup). Chosen by measurement on this machine, against a prepared
+// INSERT per row in the same run: through a server, 20,000 rows of the benchmark took
+// about a quarter of the time; embedded, on a database with forced writes on, 200,000
+// rows took less time in most runs, never markedly more.
+inline constexpr int kFirebirdRowsPerGroup = 50;
 
 class FirebirdRowWriter {
 public:

@@ -293,7 +293,7 @@ CopyTotals CopyRowsToFirebird(RecordSet& source, Connection& target, const Fireb
     auto valueAt = [&](std::size_t column) -> const Variant& { return source.Fields(static_cast<int>(column)).Value; };
 
     Transaction transaction(target);
-    FirebirdRowWriter writer(target, plan, events, totals, FirebirdRowsPerGroup(target, plan));
+    FirebirdRowWriter writer(target, plan, events, totals, FirebirdRowsPerGroup(plan, kFirebirdRowsPerGroup));
     std::int64_t sinceCommit = 0;
     auto commit = [&](bool continuing) {
         writer.Flush();

@@ -122,16 +122,25 @@ void ExpectBlobsArrivedExactly(Connection& mysql, Connection& firebird)
 
 }  // namespace
 
-TEST(ExecuteBlockText, DeclaresEachRowsParametersOfItsColumnsTypesAndInsertsThemInOrder)
+// An INTEGER column "id" and `texts` text columns "c1", "c2", ... that become BLOBs.
+std::vector<Field> IdAndTexts(int texts)
 {
-    std::vector<Field> fields(2);
+    std::vector<Field> fields(1);
     fields[0].Name = "id";
     fields[0].Type = adInteger;
     fields[0].DefinedSize = 4;
-    fields[1].Name = "note";
-    fields[1].Type = adLongVarChar;
-    fields[1].DefinedSize = 65535;
-    const FirebirdTablePlan plan("t", fields);
+    for (int i = 1; i <= texts; ++i) {
+        Field& text = fields.emplace_back();
+        text.Name = "c" + std::to_string(i);
+        text.Type = adLongVarChar;
+        text.DefinedSize = 65535;
+    }
+    return fields;
+}
+
+TEST(ExecuteBlockText, DeclaresEachRowsParametersOfItsColumnsTypesAndInsertsThemInOrder)
+{
+    const FirebirdTablePlan plan("t", IdAndTexts(1));
     EXPECT_EQ(plan.ExecuteBlockInsertText(2),
               "EXECUTE BLOCK (P0 INTEGER = ?,P1 BLOB SUB_TYPE TEXT CHARACTER SET UTF8 = ?,P2 INTEGER = ?,"
               "P3 BLOB SUB_TYPE TEXT CHARACTER SET UTF8 = ?) AS BEGIN\n"
@@ -180,10 +189,9 @@ TEST_F(EmbeddedGroupCopy, RefusedRowsAtEveryPlaceOfAGroupAreTheOnlyOnesMissing)
 
 TEST_F(ServerGroupCopy, ACopyThroughAServerGoesInGroupsAndMissesOnlyTheRefusedRows)
 {
-    EXPECT_TRUE(ThroughFirebirdServer(target));
     CreateNumberedTable(mysql, "numbers", 2500);
     const FirebirdTablePlan plan = PlanFor("SELECT * FROM numbers ORDER BY id", "numbers");
-    EXPECT_GT(FirebirdRowsPerGroup(target, plan), 1);
+    EXPECT_GT(FirebirdRowsPerGroup(plan, kFirebirdRowsPerGroup), 1);
     target.Execute("ALTER TABLE \"numbers\" ADD CONSTRAINT refused CHECK (\"id\" NOT IN (1, 1234, 2500))");
 
     CopyEvents events;
@@ -212,19 +220,8 @@ TEST_F(ServerGroupCopy, BlobValuesOfEveryLengthArriveExactlyThroughAServer)
 
 TEST(FirebirdGroupSize, StaysWithinWhatOneStatementTakes)
 {
-    std::vector<Field> narrow(2);
-    narrow[0].Name = "id";
-    narrow[0].Type = adInteger;
-    narrow[0].DefinedSize = 4;
-    narrow[1].Name = "note";
-    narrow[1].Type = adLongVarChar;
-    narrow[1].DefinedSize = 65535;
-    EXPECT_EQ(FirebirdRowsPerGroup(FirebirdTablePlan("t", narrow), 20), 20);
-    EXPECT_EQ(FirebirdRowsPerGroup(FirebirdTablePlan("t", narrow), 1), 1);
-
+    EXPECT_EQ(FirebirdRowsPerGroup(FirebirdTablePlan("t", IdAndTexts(1)), 20), 20);
+    EXPECT_EQ(FirebirdRowsPerGroup(FirebirdTablePlan("t", IdAndTexts(1)), 1), 1);
     // A row of many long texts leaves room for one row only.
-    std::vector<Field> wide(60, narrow[1]);
-    for (std::size_t i = 0; i < wide.size(); ++i)
-        wide[i].Name = "c" + std::to_string(i);
-    EXPECT_EQ(FirebirdRowsPerGroup(FirebirdTablePlan("t", wide), 50), 1);
+    EXPECT_EQ(FirebirdRowsPerGroup(FirebirdTablePlan("t", IdAndTexts(60)), 50), 1);
 }
