@@ -11,7 +11,9 @@
 //       (re)creates DATABASE and copies TABLE from FIREBIRD-FILE into it with
 //       "Send Table/s To MySQL"
 //   bramblecast_transfer_bench limit to-firebird HOST PORT DATABASE TABLE FIREBIRD-FILE
-//       the same rows into a new file with one prepared INSERT in one transaction
+//       the same rows into a new file in one transaction, with a prepared INSERT per row
+//       (old_seconds) and with EXECUTE BLOCKs of as many rows as the copy groups;
+//       seconds is the better of the two, method says which
 //   bramblecast_transfer_bench limit to-mysql HOST PORT DATABASE TABLE FIREBIRD-FILE
 //       the rows of FIREBIRD-FILE's TABLE into a new DATABASE in one transaction, as
 //       INSERTs of 1000 rows and, where the server takes it, as a prepared INSERT
@@ -28,6 +30,7 @@
 // out, so it is what the target takes at most.
 #include "connections/access/DataAccess.h"
 #include "app/shell/Dialogs.h"
+#include "transfer/FirebirdRowWriter.h"
 #include "transfer/FirebirdTablePlan.h"
 #include "catalogue/Form2.h"
 #include "transfer/MySqlTablePlan.h"
@@ -48,6 +51,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -347,7 +351,10 @@ int Copy(int argc, char** argv, const std::string& direction, const Arguments& a
     return 0;
 }
 
-int LimitToFirebird(const Arguments& args)
+// The seconds the engine takes for the rows of the MySQL table in a new Firebird file,
+// `rowsPerGroup` rows an EXECUTE BLOCK (1: a prepared INSERT per row), in one
+// transaction.
+double TimeFirebirdInserts(const Arguments& args, int rowsPerGroup, std::int64_t& count)
 {
     RecreateFirebirdFile(args);
     Connection mysql;
@@ -364,21 +371,68 @@ int LimitToFirebird(const Arguments& args)
     firebird.Execute(plan.CreateTableText());
 
     Clock::duration engine{};
-    std::int64_t count = 0;
+    auto timed = [&](auto&& call) {
+        const auto start = Clock::now();
+        call();
+        engine += Clock::now() - start;
+    };
+    const int columns = rows.FieldCount();
+    count = 0;
     firebird.BeginTrans();
     Command insert(firebird, plan.ParameterisedInsertText());
+    std::unique_ptr<Command> group;
+    if (rowsPerGroup > 1)
+        group = std::make_unique<Command>(firebird, plan.ExecuteBlockInsertText(rowsPerGroup));
+    const std::int64_t total = rows.RecordCount();
     for (; !rows.Eof(); rows.MoveNext(), ++count) {
-        for (int i = 0; i < rows.FieldCount(); ++i)
+        if (group && total - count >= rowsPerGroup) {
+            const int first = static_cast<int>(count % rowsPerGroup) * columns;
+            for (int i = 0; i < columns; ++i)
+                group->SetParameter(first + i, rows.Fields(i).Value);
+            if ((count + 1) % rowsPerGroup == 0)
+                timed([&] { group->Execute(); });
+            continue;
+        }
+        for (int i = 0; i < columns; ++i)
             insert.SetParameter(i, rows.Fields(i).Value);
-        const auto start = Clock::now();
-        insert.Execute();
-        engine += Clock::now() - start;
+        timed([&] { insert.Execute(); });
     }
-    const auto start = Clock::now();
-    firebird.CommitTrans();
-    engine += Clock::now() - start;
-    std::printf("rows=%lld seconds=%.3f\n", static_cast<long long>(count),
-                std::chrono::duration<double>(engine).count());
+    timed([&] { firebird.CommitTrans(); });
+    return std::chrono::duration<double>(engine).count();
+}
+
+// The better of a prepared INSERT per row and EXECUTE BLOCKs of as many rows as the
+// copy puts in one, each into a new file.
+int LimitToFirebird(const Arguments& args)
+{
+    std::int64_t count = 0;
+    const double perRow = TimeFirebirdInserts(args, 1, count);
+    int rowsPerGroup = 1;
+    {
+        Connection mysql;
+        OpenMySql(mysql, args);
+        RecordSet rows;
+        rows.Open("SELECT * FROM " + QuoteMySqlName(args.table) + " LIMIT 1", mysql);
+        std::vector<Field> fields;
+        for (int i = 0; i < rows.FieldCount(); ++i)
+            fields.push_back(rows.Fields(i));
+        rowsPerGroup = FirebirdRowsPerGroup(FirebirdTablePlan(args.table, fields), kFirebirdRowsPerGroup);
+    }
+    double best = perRow;
+    std::string method = "prepared-insert";
+    if (rowsPerGroup > 1) {
+        std::int64_t grouped = 0;
+        const double seconds = TimeFirebirdInserts(args, rowsPerGroup, grouped);
+        if (grouped != count)
+            throw DataAccessError("the grouped inserts wrote " + std::to_string(grouped) + " of "
+                                  + std::to_string(count) + " rows");
+        if (seconds < best) {
+            best = seconds;
+            method = "execute-block-" + std::to_string(rowsPerGroup);
+        }
+    }
+    std::printf("rows=%lld seconds=%.3f old_seconds=%.3f method=%s\n", static_cast<long long>(count), best, perRow,
+                method.c_str());
     return 0;
 }
 

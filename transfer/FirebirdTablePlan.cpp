@@ -407,6 +407,35 @@ FirebirdTablePlan::FirebirdTablePlan(std::string_view tableName, std::span<const
     createTableText_ = CreateTableOfColumns<FirebirdTargetColumn>(tableName_, columns_, AppendFirebirdName);
 }
 
+std::string FirebirdTablePlan::ExecuteBlockInsertText(int rows) const
+{
+    const std::size_t count = static_cast<std::size_t>(rows) * columns_.size();
+    std::string text = "EXECUTE BLOCK (";
+    for (std::size_t parameter = 0; parameter < count; ++parameter) {
+        if (parameter > 0)
+            text += ',';
+        text += 'P';
+        AppendDecimal(text, static_cast<std::int64_t>(parameter));
+        text += ' ';
+        text += columns_[parameter % columns_.size()].typeText;
+        text += " = ?";
+    }
+    text += ") AS BEGIN\n";
+    for (std::size_t parameter = 0; parameter < count; ++parameter) {
+        const bool first = parameter % columns_.size() == 0;
+        if (first)
+            text += insertHead_ + '(';
+        else
+            text += ',';
+        text += ":P";
+        AppendDecimal(text, static_cast<std::int64_t>(parameter));
+        if ((parameter + 1) % columns_.size() == 0)
+            text += ");\n";
+    }
+    text += "END";
+    return text;
+}
+
 void FirebirdTablePlan::AppendInsertText(std::string& out, std::span<const Variant> row) const
 {
     CheckRowWidth(row.size(), columns_.size());

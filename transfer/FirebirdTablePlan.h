@@ -76,6 +76,12 @@ public:
     const std::string& NumericColumnList() const { return numericColumnList_; }
     // INSERT INTO "people" VALUES(?,?,?,?)
     const std::string& ParameterisedInsertText() const { return parameterisedInsertText_; }
+    // The INSERTs of `rows` rows in one statement, the values of row r in parameters
+    // r * columns to r * columns + columns - 1, each declared of its column's type so
+    // that a value is converted exactly as the one-row INSERT converts it:
+    // EXECUTE BLOCK (P0 INTEGER = ?, P1 ... = ?) AS BEGIN
+    // INSERT INTO "people" VALUES(:P0,:P1); INSERT INTO "people" VALUES(:P2,:P3); END
+    std::string ExecuteBlockInsertText(int rows) const;
     // Firebird's stored size of one record of this table, in bytes.
     std::size_t RecordBytes() const { return recordBytes_; }
 

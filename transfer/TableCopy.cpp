@@ -1,5 +1,7 @@
 #include "transfer/TableCopy.h"
 
+#include "transfer/FirebirdRowWriter.h"
+
 #include "connections/access/SqlText.h"
 
 #include <algorithm>
@@ -441,15 +443,6 @@ void NextSourceRow(RecordSet& source, const CopyTotals& totals)
     }
 }
 
-// Firebird keeps a time of day in units of 1/10000 s.
-constexpr int kNanosecondsPerFirebirdFraction = 100000;
-
-bool LosesFraction(const Variant& value)
-{
-    return (value.kind() == Variant::Kind::DateTime || value.kind() == Variant::Kind::Time)
-        && value.Parts().nanosecond % kNanosecondsPerFirebirdFraction != 0;
-}
-
 }  // namespace
 
 CopyStopped::CopyStopped(const DataAccessError& cause, CopySide side, const CopyTotals& totals)
@@ -462,52 +455,27 @@ CopyTotals CopyRowsToFirebird(RecordSet& source, Connection& target, const Fireb
                               const CopyEvents& events)
 {
     CopyTotals totals;
-    const int columns = source.FieldCount();
     const std::int64_t total = source.RecordCount();
     auto valueAt = [&](std::size_t column) -> const Variant& { return source.Fields(static_cast<int>(column)).Value; };
 
-    std::vector<int> timeColumns;
-    for (int column = 0; column < columns; ++column) {
-        const FirebirdValueForm form = plan.Columns()[static_cast<std::size_t>(column)].valueForm;
-        if (form == FirebirdValueForm::Time || form == FirebirdValueForm::Timestamp)
-            timeColumns.push_back(column);
-    }
-
     Transaction transaction(target);
-    Command insert(target, plan.ParameterisedInsertText());
-    std::string literal;
+    FirebirdRowWriter writer(target, plan, events, totals, FirebirdRowsPerGroup(plan, kFirebirdRowsPerGroup));
     std::int64_t sinceCommit = 0;
-    std::int64_t landed = 0;
     auto commit = [&](bool continuing) {
+        writer.Flush();
         try {
             continuing ? transaction.CommitAndContinue() : transaction.Commit();
         } catch (const DataAccessError& failure) {
             throw CopyStopped(failure, CopySide::Target, totals);
         }
-        totals.rowsCommitted = landed;
+        totals.rowsCommitted = writer.Landed();
     };
 
     for (; !source.Eof(); NextSourceRow(source, totals)) {
         if (events.rowStarted)
             events.rowStarted(totals.rowsRead, total);
         ++totals.rowsRead;
-        try {
-            for (int column = 0; column < columns; ++column)
-                insert.SetParameter(column, source.Fields(column).Value);
-            insert.Execute();
-            ++landed;
-            for (int column : timeColumns)
-                if (LosesFraction(source.Fields(column).Value))
-                    ++totals.fractionsCut;
-        } catch (const DataAccessError& refusal) {
-            if (refusal.ConnectionUnusable())
-                throw CopyStopped(refusal, CopySide::Target, totals);
-            ++totals.rowsRefused;
-            literal.clear();
-            plan.AppendInsertText(literal, valueAt);
-            if (events.rowRefused)
-                events.rowRefused(literal, refusal);
-        }
+        writer.Add(valueAt);
         if (++sinceCommit == kRowsPerCommit) {
             commit(true);
             sinceCommit = 0;

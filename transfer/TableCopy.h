@@ -62,9 +62,11 @@ private:
     CopyTotals totals_;
 };
 
-// MySQL to Firebird: a prepared INSERT executed per row with the source values bound.
-// Firebird undoes a refused statement by itself, so a bad row costs only that row.
-// The literal INSERT text is built only for a refused row, for its report.
+// MySQL to Firebird: the source values bound to EXECUTE BLOCK statements of up to
+// kFirebirdRowsPerGroup rows, the rest of a group at a commit by a prepared INSERT per
+// row (FirebirdRowWriter). Firebird undoes a refused statement by itself; a refused
+// group is sent again row by row, so a bad row costs only that row. The literal INSERT
+// text is built only for a refused row, for its report.
 CopyTotals CopyRowsToFirebird(RecordSet& source, Connection& target, const FirebirdTablePlan& plan,
                               const CopyEvents& events);
 

@@ -340,6 +340,62 @@ MessageLayout DescribeParameters(IMessageMetadata* metadata, ThrowStatus* status
     return layout;
 }
 
+unsigned BlobStringLength(IMessageMetadata* declared, ThrowStatus* status)
+{
+    const unsigned count = declared->getCount(status);
+    unsigned blobs = 0;
+    for (unsigned i = 0; i < count; ++i)
+        blobs += (declared->getType(status, i) & ~1u) == SQL_BLOB;
+    if (blobs == 0)
+        return 0;
+    const unsigned others = declared->getMessageLength(status) - blobs * sizeof(ISC_QUAD);
+    if (others >= kLongestInputMessage)
+        return 0;
+    // Each string also takes its length word and up to two bytes of alignment.
+    const unsigned perBlob = (kLongestInputMessage - others) / blobs;
+    const unsigned length = std::min(kLongestStringBoundBlob, perBlob > 4 ? perBlob - 4 : 0);
+    return length >= kShortestStringBoundBlob ? length : 0;
+}
+
+Owned<IMessageMetadata> BlobsAsStrings(IMessageMetadata* declared, ThrowStatus* status, unsigned length,
+                                       const std::vector<char>& asBlob)
+{
+    Owned<Firebird::IMetadataBuilder> builder(declared->getBuilder(status));
+    const unsigned count = declared->getCount(status);
+    for (unsigned i = 0; i < count; ++i) {
+        const unsigned type = declared->getType(status, i);
+        if ((type & ~1u) != SQL_BLOB || asBlob[i])
+            continue;
+        const bool text = declared->getSubType(status, i) == 1;
+        builder->setType(status, i, SQL_VARYING | (type & 1u));
+        builder->setSubType(status, i, 0);
+        builder->setScale(status, i, 0);
+        builder->setLength(status, i, length);
+        builder->setCharSet(status, i, text ? declared->getCharSet(status, i) : kOctetsCharSet);
+    }
+    return Owned<IMessageMetadata>(builder->getMetadata(status));
+}
+
+std::size_t SlotDataBytes(const Slot& slot, const unsigned char* message)
+{
+    switch (slot.kind) {
+    case SlotKind::Null: return 0;
+    case SlotKind::Short: return sizeof(std::int16_t);
+    case SlotKind::Long: return sizeof(std::int32_t);
+    case SlotKind::Int64: return sizeof(std::int64_t);
+    case SlotKind::Float: return sizeof(float);
+    case SlotKind::Double: return sizeof(double);
+    case SlotKind::Date: return sizeof(ISC_DATE);
+    case SlotKind::Time: return sizeof(ISC_TIME);
+    case SlotKind::Timestamp: return sizeof(ISC_TIMESTAMP);
+    case SlotKind::Char: return slot.length;
+    case SlotKind::VarChar: return sizeof(ISC_USHORT) + Load<ISC_USHORT>(message + slot.offset);
+    case SlotKind::Blob: return sizeof(ISC_QUAD);
+    case SlotKind::Boolean: return sizeof(FB_BOOLEAN);
+    }
+    return 0;
+}
+
 void BlobReader::read(const ISC_QUAD& id, std::string& out, unsigned charSet)
 {
     out.clear();

@@ -75,6 +75,9 @@ struct Slot {
     // A blob whose value also comes inline when it is short: the index of that
     // VARCHAR slot, which is NULL when the value is too long to come that way.
     int inlineSlot = -1;
+    // A VARCHAR parameter that stands for a blob parameter of the statement (see
+    // BlobsAsStrings): a value longer than it holds goes through a blob handle.
+    bool blobCarrier = false;
 };
 
 struct MessageLayout {
@@ -97,6 +100,30 @@ MessageLayout DescribeColumns(Firebird::IMessageMetadata* metadata, ThrowStatus*
 // or zero bytes for OCTETS) instead of this layer guessing the pad character.
 Owned<Firebird::IMessageMetadata> ParameterMetadata(Firebird::IStatement* statement, ThrowStatus* status);
 MessageLayout DescribeParameters(Firebird::IMessageMetadata* metadata, ThrowStatus* status);
+
+// A blob made through its own handle costs several calls into the engine for every
+// value, each a network round trip through a server, while the engine makes the blob
+// itself from a string parameter at no cost. So blob parameters are sent as VARCHAR
+// parameters (of the blob's character set; OCTETS for binary blobs) as long as the
+// whole input message stays within kLongestInputMessage; longer values still go
+// through a blob handle. The longest such string is kLongestStringBoundBlob, or less
+// where the message has many blobs (a statement inserting many rows at once).
+constexpr unsigned kLongestStringBoundBlob = 32765;
+constexpr unsigned kLongestInputMessage = 65000;
+// Below this the strings would catch too few values to be worth it.
+constexpr unsigned kShortestStringBoundBlob = 256;
+
+// The length of the VARCHAR parameters that stand for the blob parameters of
+// `declared`, or 0 when it has none or they would be too short.
+unsigned BlobStringLength(Firebird::IMessageMetadata* declared, ThrowStatus* status);
+
+// `declared` with every blob parameter i for which asBlob[i] is 0 made a VARCHAR of
+// `length` bytes.
+Owned<Firebird::IMessageMetadata> BlobsAsStrings(Firebird::IMessageMetadata* declared, ThrowStatus* status,
+                                                 unsigned length, const std::vector<char>& asBlob);
+
+// The bytes a set parameter takes in the message (of a VARCHAR, only those in use).
+std::size_t SlotDataBytes(const Slot& slot, const unsigned char* message);
 
 // Reads blobs of one attachment and transaction whole.
 class BlobReader {
@@ -127,11 +154,12 @@ ISC_QUAD WriteBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* tr
                    ThrowStatus* status);
 
 // Converts `value` to the parameter's type and writes it into the message. A blob
-// parameter's bytes go to `blobBytes` (written when the statement runs); `scratch`
+// parameter's bytes go to `blobBytes` (written when the statement runs), and so do
+// those of a value too long for its blob carrier, when the result is true; `scratch`
 // holds the text form of a value bound to a character parameter. A value that the
 // parameter cannot hold exactly throws DataAccessError, in the engine's own words
 // where it has them, and leaves the message unchanged.
-void EncodeParameter(const Slot& slot, const Variant& value, unsigned char* message, std::string& blobBytes,
+bool EncodeParameter(const Slot& slot, const Variant& value, unsigned char* message, std::string& blobBytes,
                      std::string& scratch);
 
 // Marks every parameter of the message as NULL.

@@ -432,9 +432,15 @@ std::string_view BytesOf(const Variant& value, std::string& scratch)
     }
 }
 
-void EncodeCharacters(const Slot& slot, const Variant& value, unsigned char* data, std::string& scratch)
+// False when the value is too long for a blob carrier and went to `blobBytes` instead.
+bool EncodeCharacters(const Slot& slot, const Variant& value, unsigned char* data, std::string& scratch,
+                      std::string& blobBytes)
 {
     std::string_view bytes = BytesOf(value, scratch);
+    if (bytes.size() > slot.length && slot.blobCarrier) {
+        blobBytes.assign(bytes.data(), bytes.size());
+        return false;
+    }
     if (bytes.size() > slot.length)
         ThrowTruncation(slot.length, bytes.size());
     if (slot.kind == SlotKind::VarChar) {
@@ -444,6 +450,7 @@ void EncodeCharacters(const Slot& slot, const Variant& value, unsigned char* dat
         std::memcpy(data, bytes.data(), bytes.size());
         std::memset(data + bytes.size(), slot.octets ? 0 : ' ', slot.length - bytes.size());
     }
+    return true;
 }
 
 void EncodeBoolean(const Slot& slot, const Variant& value, unsigned char* data)
@@ -483,13 +490,14 @@ void SetNullFlag(const Slot& slot, unsigned char* message, bool isNull)
 
 }  // namespace
 
-void EncodeParameter(const Slot& slot, const Variant& value, unsigned char* message, std::string& blobBytes,
+bool EncodeParameter(const Slot& slot, const Variant& value, unsigned char* message, std::string& blobBytes,
                      std::string& scratch)
 {
     if (value.IsNull()) {
         SetNullFlag(slot, message, true);
-        return;
+        return false;
     }
+    bool aside = false;
     unsigned char* data = message + slot.offset;
     switch (slot.kind) {
     case SlotKind::Null:
@@ -512,7 +520,7 @@ void EncodeParameter(const Slot& slot, const Variant& value, unsigned char* mess
         break;
     case SlotKind::Char:
     case SlotKind::VarChar:
-        EncodeCharacters(slot, value, data, scratch);
+        aside = !EncodeCharacters(slot, value, data, scratch, blobBytes);
         break;
     case SlotKind::Blob: {
         std::string_view bytes = BytesOf(value, scratch);
@@ -524,6 +532,7 @@ void EncodeParameter(const Slot& slot, const Variant& value, unsigned char* mess
         break;
     }
     SetNullFlag(slot, message, false);
+    return aside;
 }
 
 void ClearParameters(const MessageLayout& layout, unsigned char* message)

@@ -417,7 +417,7 @@ public:
         if (index < 0 || index >= parameterCount())
             throw DataAccessError("Parameter " + std::to_string(index) + " does not exist: the statement has "
                                   + std::to_string(parameterCount()) + " parameters, numbered from 0");
-        EncodeParameter(layout_.slots[index], value, input_.data(), blobBytes_[index], scratch_);
+        aside_[index] = EncodeParameter(layout_.slots[index], value, input_.data(), blobBytes_[index], scratch_);
     }
 
     void execute() override
@@ -427,15 +427,19 @@ public:
             ThrowStatus* status = status_.get();
             Owned<ITransaction> own;
             ITransaction* transaction = state_->statementTransaction(own, status);
-            for (std::size_t i = 0; i < layout_.slots.size(); ++i) {
-                const Slot& slot = layout_.slots[i];
-                if (slot.kind == SlotKind::Blob && HasValue(slot, input_.data())) {
-                    const ISC_QUAD id = WriteBlob(state_->attachment.get(), transaction, blobBytes_[i], status);
-                    std::memcpy(input_.data() + slot.offset, &id, sizeof id);
+            if (std::find(aside_.begin(), aside_.end(), 1) != aside_.end()) {
+                executeWithLongValues(transaction);
+            } else {
+                for (std::size_t i = 0; i < layout_.slots.size(); ++i) {
+                    const Slot& slot = layout_.slots[i];
+                    if (slot.kind == SlotKind::Blob && HasValue(slot, input_.data())) {
+                        const ISC_QUAD id = WriteBlob(state_->attachment.get(), transaction, blobBytes_[i], status);
+                        std::memcpy(input_.data() + slot.offset, &id, sizeof id);
+                    }
                 }
+                statement_->execute(status, transaction, inputMetadata_.get(), input_.data(), outputMetadata_.get(),
+                                    output_.empty() ? nullptr : output_.data());
             }
-            statement_->execute(status, transaction, inputMetadata_.get(), input_.data(), outputMetadata_.get(),
-                                output_.empty() ? nullptr : output_.data());
             Commit(own, status);
         });
     }
@@ -451,10 +455,38 @@ public:
         closed_ = true;
         statement_.reset();
         inputMetadata_.reset();
+        declaredMetadata_.reset();
         outputMetadata_.reset();
     }
 
 private:
+    // Some values were too long for their blob carriers: they are sent through blob
+    // handles, in a message whose other values are those already set.
+    void executeWithLongValues(ITransaction* transaction)
+    {
+        ThrowStatus* status = status_.get();
+        Owned<IMessageMetadata> metadata(BlobsAsStrings(declaredMetadata_.get(), status, carrierLength_, aside_));
+        const MessageLayout layout = DescribeParameters(metadata.get(), status);
+        longValuesInput_.assign(layout.length, 0);
+        for (std::size_t i = 0; i < layout.slots.size(); ++i) {
+            const Slot& from = layout_.slots[i];
+            const Slot& to = layout.slots[i];
+            const bool has = HasValue(from, input_.data());
+            Store(longValuesInput_.data() + to.nullOffset, static_cast<std::int16_t>(has ? 0 : -1));
+            if (!has)
+                continue;
+            if (aside_[i]) {
+                const ISC_QUAD id = WriteBlob(state_->attachment.get(), transaction, blobBytes_[i], status);
+                Store(longValuesInput_.data() + to.offset, id);
+            } else {
+                std::memcpy(longValuesInput_.data() + to.offset, input_.data() + from.offset,
+                            SlotDataBytes(from, input_.data()));
+            }
+        }
+        statement_->execute(status, transaction, metadata.get(), longValuesInput_.data(), outputMetadata_.get(),
+                            output_.empty() ? nullptr : output_.data());
+    }
+
     void prepare(const std::string& sql)
     {
         state_->ensureOpen();
@@ -465,8 +497,21 @@ private:
             statement_ = Owned<IStatement>(state_->attachment->prepare(status, transaction,
                                                                        static_cast<unsigned>(sql.size()), sql.data(),
                                                                        kDialect, IStatement::PREPARE_PREFETCH_METADATA));
-            inputMetadata_ = ParameterMetadata(statement_.get(), status);
+            declaredMetadata_ = ParameterMetadata(statement_.get(), status);
+            const unsigned count = declaredMetadata_->getCount(status);
+            aside_.assign(count, 0);
+            carrierLength_ = BlobStringLength(declaredMetadata_.get(), status);
+            std::vector<char> carried(count, 0);
+            if (carrierLength_ > 0) {
+                for (unsigned i = 0; i < count; ++i)
+                    carried[i] = (declaredMetadata_->getType(status, i) & ~1u) == SQL_BLOB;
+                inputMetadata_ = BlobsAsStrings(declaredMetadata_.get(), status, carrierLength_, aside_);
+            } else {
+                inputMetadata_ = ParameterMetadata(statement_.get(), status);
+            }
             layout_ = DescribeParameters(inputMetadata_.get(), status);
+            for (unsigned i = 0; i < count; ++i)
+                layout_.slots[i].blobCarrier = carried[i] != 0;
             input_.assign(layout_.length, 0);
             ClearParameters(layout_, input_.data());
             blobBytes_.resize(layout_.slots.size());
@@ -489,10 +534,17 @@ private:
     std::shared_ptr<AttachmentState> state_;
     Status status_;
     Owned<IStatement> statement_;
+    // The parameters as the statement declares them, and as they are sent.
+    Owned<IMessageMetadata> declaredMetadata_;
     Owned<IMessageMetadata> inputMetadata_;
     Owned<IMessageMetadata> outputMetadata_;
     MessageLayout layout_;
     std::vector<unsigned char> input_;
+    // The length of the VARCHAR parameters that carry blob values (0: none do); which
+    // parameters hold a value too long for its carrier, kept in blobBytes_.
+    unsigned carrierLength_ = 0;
+    std::vector<char> aside_;
+    std::vector<unsigned char> longValuesInput_;
     std::vector<unsigned char> output_;
     std::vector<std::string> blobBytes_;
     std::string scratch_;
