@@ -16,20 +16,6 @@ using namespace bramblecast::test;
 
 namespace {
 
-std::vector<Field> FieldsOf(const RecordSet& rows)
-{
-    std::vector<Field> fields;
-    for (int i = 0; i < rows.FieldCount(); ++i)
-        fields.push_back(rows.Fields(i));
-    return fields;
-}
-
-std::int64_t Count(Connection& connection, const std::string& query)
-{
-    RecordSet rows = connection.Execute(query);
-    return std::stoll(rows.Fields(0).Value.ToText());
-}
-
 // A MySQL source copied into a Firebird database, row by row or in groups.
 template <class FirebirdDatabase>
 class GroupCopy : public ::testing::Test {

@@ -43,20 +43,6 @@ struct RecordedEvents {
     }
 };
 
-std::vector<Field> FieldsOf(const RecordSet& rows)
-{
-    std::vector<Field> fields;
-    for (int i = 0; i < rows.FieldCount(); ++i)
-        fields.push_back(rows.Fields(i));
-    return fields;
-}
-
-std::int64_t Count(Connection& connection, const std::string& query)
-{
-    RecordSet rows = connection.Execute(query);
-    return std::stoll(rows.Fields(0).Value.ToText());
-}
-
 }  // namespace
 
 // A copy into a table of `Plan`'s engine from the other engine, over open connections.
