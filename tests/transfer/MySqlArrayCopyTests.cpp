@@ -1,6 +1,7 @@
 #include "connections/access/DataAccess.h"
 #include "transfer/MySqlTablePlan.h"
 #include "tests/support/TestDatabases.h"
+#include "tests/transfer/SourceFields.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,6 @@ using namespace bramblecast;
 using namespace bramblecast::test;
 
 namespace {
-
-Field MakeField(const std::string& name, int type, int precision = 0, int scale = 0)
-{
-    Field field;
-    field.Name = name;
-    field.Type = type;
-    field.Precision = precision;
-    field.NumericScale = scale;
-    return field;
-}
 
 // Rows bound as parameter arrays, as the copy to MySQL sends them.
 struct BoundRows {
@@ -55,11 +46,11 @@ protected:
 TEST_F(MySqlArrays, BoundValuesArriveExactlyAsTheRowsInsertTextsWriteThem)
 {
     const std::vector<Field> fields = {
-        MakeField("id", adInteger),           MakeField("big", adUnsignedBigInt),
-        MakeField("d", adDouble),             MakeField("f", adSingle),
-        MakeField("n", adNumeric, 18, 4),     MakeField("day", adDBDate),
-        MakeField("at", adDBTimeStamp),       MakeField("t", adVarChar),
-        MakeField("b", adLongVarBinary),
+        SourceField("id", adInteger),           SourceField("big", adUnsignedBigInt),
+        SourceField("d", adDouble),             SourceField("f", adSingle),
+        SourceField("n", adNumeric, 0, 18, 4),   SourceField("day", adDBDate),
+        SourceField("at", adDBTimeStamp),       SourceField("t", adVarChar),
+        SourceField("b", adLongVarBinary),
     };
     const std::vector<std::vector<Variant>> rows = {
         {Variant::Integer(1), Variant::Unsigned(UINT64_MAX), Variant::Double(0.1), Variant::Single(3.1415927f),
@@ -102,7 +93,7 @@ TEST_F(MySqlArrays, BoundValuesArriveExactlyAsTheRowsInsertTextsWriteThem)
 
 TEST_F(MySqlArrays, ARefusedRowFailsTheWholeExecuteAndTheCommandStillRunsSingleRows)
 {
-    const std::vector<Field> fields = {MakeField("id", adInteger), MakeField("word", adVarChar)};
+    const std::vector<Field> fields = {SourceField("id", adInteger), SourceField("word", adVarChar)};
     const MySqlTablePlan plan("words", fields);
     connection.Execute("CREATE TABLE words (id INT, word VARCHAR(3)) ENGINE=InnoDB");
     BoundRows bound;
