@@ -1,9 +1,10 @@
 #include "transfer/CarriedStructure.h"
 
+#include "connections/access/Blanks.h"
+#include "connections/access/CaseInsensitive.h"
 #include "connections/access/SqlText.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <regex>
 
@@ -21,7 +22,7 @@ bool IsNumber(const std::string& text)
 
 std::string Upper(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    MakeUpperAscii(text);
     return text;
 }
 
@@ -418,11 +419,7 @@ std::optional<MySqlDefault> ParseFirebirdDefault(const std::string& defaultSourc
     std::string text = defaultSource;
     if (Upper(text.substr(0, 7)) == "DEFAULT")
         text.erase(0, 7);
-    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-    while (!text.empty() && blank(text.front()))
-        text.erase(0, 1);
-    while (!text.empty() && blank(text.back()))
-        text.pop_back();
+    text = std::string(TrimBlanks(text, " \t\n\v\f\r"));
     const std::string upper = Upper(text);
     if (text.empty() || upper == "NULL")
         return std::nullopt;

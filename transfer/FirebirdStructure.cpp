@@ -30,20 +30,6 @@ std::string Source(const Variant& value)
     return text.substr(start);
 }
 
-std::optional<std::string> OptionalText(const Variant& value)
-{
-    if (value.IsNull())
-        return std::nullopt;
-    return value.ToText();
-}
-
-std::optional<long long> Number(const Variant& value)
-{
-    if (value.IsNull())
-        return std::nullopt;
-    return std::stoll(value.ToText());
-}
-
 int NumberOr(const Variant& value, int fallback) { return FirebirdNumberOr(value, fallback); }
 
 bool EngineMadeName(std::string_view name, std::string_view prefix) { return name.starts_with(prefix); }
@@ -180,7 +166,7 @@ void ReadColumns(Connection& connection, const std::string& table, FirebirdTable
         column.length = NumberOr(row[10], 0);
         column.scale = NumberOr(row[11], 0);
         column.precision = NumberOr(row[12], 0);
-        if (auto characters = Number(row[13]))
+        if (auto characters = OptionalInteger(row[13]))
             column.characterLength = static_cast<int>(*characters);
         column.segmentLength = NumberOr(row[14], 0);
         column.isArray = NumberOr(row[15], 0) > 0;
@@ -190,8 +176,8 @@ void ReadColumns(Connection& connection, const std::string& table, FirebirdTable
         column.characterSet = Name(row[21]);
         column.bytesPerCharacter = NumberOr(row[22], 1);
 
-        const std::optional<long long> columnCollation = Number(row[4]);
-        const std::optional<long long> domainCollation = Number(row[20]);
+        const std::optional<long long> columnCollation = OptionalInteger(row[4]);
+        const std::optional<long long> domainCollation = OptionalInteger(row[20]);
         const std::string collationName = Name(row[23]);
         if (ofDomain) {
             if (columnCollation && *columnCollation != domainCollation.value_or(0))
@@ -215,7 +201,7 @@ void ReadColumns(Connection& connection, const std::string& table, FirebirdTable
             const auto current = QueryRows(connection, "SELECT GEN_ID(" + QuoteFirebirdName(column.identityGenerator) +
                                                            ", 0) + 1 FROM RDB$DATABASE");
             if (!current.empty())
-                column.identityNextValue = Number(current[0][0]);
+                column.identityNextValue = OptionalInteger(current[0][0]);
         }
         column.description = OptionalText(row[7]);
         layout.columns.push_back(std::move(column));

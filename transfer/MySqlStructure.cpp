@@ -1,36 +1,22 @@
 #include "transfer/MySqlStructure.h"
 
+#include "connections/access/CaseInsensitive.h"
 #include "connections/access/DataAccess.h"
 #include "connections/access/SqlText.h"
 #include "transfer/FirebirdStructure.h"
 
 #include <algorithm>
-#include <cctype>
 #include <regex>
 
 namespace bramblecast {
 
 namespace {
 
-std::optional<std::string> OptionalText(const Variant& value)
-{
-    if (value.IsNull())
-        return std::nullopt;
-    return value.ToText();
-}
-
 std::string Text(const Variant& value) { return value.IsNull() ? std::string() : value.ToText(); }
-
-std::optional<std::int64_t> Number(const Variant& value)
-{
-    if (value.IsNull())
-        return std::nullopt;
-    return std::stoll(value.ToText());
-}
 
 std::string Lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    MakeLowerAscii(text);
     return text;
 }
 
@@ -136,7 +122,7 @@ MySqlTableStructure ReadMySqlTableStructure(Connection& connection, const std::s
         MySqlDeclaredColumn& column = layout.columns.emplace_back();
         column.name = Text(row[0]);
         column.dataType = Lower(Text(row[1]));
-        column.characterLength = Number(row[2]);
+        column.characterLength = OptionalInteger(row[2]);
         column.notNull = Text(row[3]) == "NO";
         const std::string extra = Lower(Text(row[5]));
         column.autoIncrement = extra.find("auto_increment") != std::string::npos;
@@ -149,7 +135,7 @@ MySqlTableStructure ReadMySqlTableStructure(Connection& connection, const std::s
     const bool counted = std::any_of(layout.columns.begin(), layout.columns.end(),
                                      [](const MySqlDeclaredColumn& column) { return column.autoIncrement; });
     if (counted)
-        layout.autoIncrementNext = Number(tables[0][1]).value_or(1);
+        layout.autoIncrementNext = OptionalInteger(tables[0][1]).value_or(1);
 
     const auto parts = QueryRows(connection,
         "SELECT INDEX_NAME, NON_UNIQUE, COLUMN_NAME, COLLATION, SUB_PART, INDEX_TYPE"
@@ -167,7 +153,7 @@ MySqlTableStructure ReadMySqlTableStructure(Connection& connection, const std::s
         MySqlIndexPart& part = layout.indexes.back().parts.emplace_back();
         part.column = Text(row[2]);
         part.descending = Text(row[3]) == "D";
-        part.prefixLength = Number(row[4]);
+        part.prefixLength = OptionalInteger(row[4]);
     }
     return layout;
 }

@@ -13,6 +13,10 @@ constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<ch
 
 inline void MakeLowerAscii(std::string& text) { std::transform(text.begin(), text.end(), text.begin(), LowerAscii); }
 
+constexpr char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+inline void MakeUpperAscii(std::string& text) { std::transform(text.begin(), text.end(), text.begin(), UpperAscii); }
+
 inline bool SameIgnoringCase(char a, char b) { return LowerAscii(a) == LowerAscii(b); }
 
 inline bool EqualsIgnoringCase(std::string_view a, std::string_view b)

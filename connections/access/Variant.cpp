@@ -182,6 +182,20 @@ bool Variant::operator==(const Variant& other) const
     return false;
 }
 
+std::optional<std::string> OptionalText(const Variant& value)
+{
+    if (value.IsNull())
+        return std::nullopt;
+    return value.ToText();
+}
+
+std::optional<std::int64_t> OptionalInteger(const Variant& value)
+{
+    if (value.IsNull())
+        return std::nullopt;
+    return std::stoll(value.ToText());
+}
+
 Variant ValueOrDefault(const Variant& value, const Variant& fallback) { return value.IsNull() ? fallback : value; }
 
 }  // namespace bramblecast

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -88,6 +89,11 @@ private:
     std::string bytes_;
     DateTimeParts parts_;
 };
+
+// The value's text, or nothing for a null.
+std::optional<std::string> OptionalText(const Variant& value);
+// The value read as a whole number, or nothing for a null.
+std::optional<std::int64_t> OptionalInteger(const Variant& value);
 
 // `fallback` for a null value, else the value itself.
 Variant ValueOrDefault(const Variant& value, const Variant& fallback);
