@@ -1,13 +1,12 @@
 #include "transfer/FirebirdRowWriter.h"
 
+#include "connections/access/DateTimeText.h"
+
 #include <algorithm>
 
 namespace bramblecast {
 
 namespace {
-
-// Firebird keeps a time of day in units of 1/10000 s.
-constexpr int kNanosecondsPerFirebirdFraction = 100000;
 
 // What Firebird takes in one statement: its text, and its input message, in which a
 // blob column's short text travels as a string.

@@ -232,10 +232,6 @@ void FitRecord(std::vector<PlannedColumn>& columns)
     }
 }
 
-// Firebird keeps times to 1/10000 s and refuses a literal with more digits; the rest
-// is cut, never rounded up into the next second.
-constexpr int kFirebirdFractionDigits = 4;
-
 // Splits a long value into literals of at most kLongestLiteral bytes, never inside a
 // UTF-8 character, so that each piece is valid text on a UTF8 connection too.
 std::size_t PieceLength(std::string_view bytes, bool keepCharacters)

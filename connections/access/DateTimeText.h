@@ -11,6 +11,11 @@
 
 namespace bramblecast {
 
+// Firebird keeps the fraction of a second in units of 1/10000 s: four digits, and
+// refuses a literal with more; finer digits are cut, never rounded up.
+constexpr int kFirebirdFractionDigits = 4;
+constexpr int kNanosecondsPerFirebirdFraction = 100000;
+
 // Whether the parts name a moment other than midnight.
 bool HasTimeOfDay(const DateTimeParts& parts);
 

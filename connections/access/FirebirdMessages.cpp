@@ -256,7 +256,7 @@ void DecodeTime(ISC_TIME time, DateTimeParts& parts)
     parts.hour = static_cast<int>(hours);
     parts.minute = static_cast<int>(minutes);
     parts.second = static_cast<int>(seconds);
-    parts.nanosecond = static_cast<int>(fractions) * kNanosecondsPerFraction;
+    parts.nanosecond = static_cast<int>(fractions) * kNanosecondsPerFirebirdFraction;
 }
 
 // The first `characters` characters of UTF-8 text: a CHAR(6) holding "café" is

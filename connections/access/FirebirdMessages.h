@@ -4,6 +4,7 @@
 // is described to the caller, how a row is decoded into Variants, and how a Variant
 // is converted into a parameter of the statement's own type.
 
+#include "connections/access/DateTimeText.h"
 #include "connections/access/FirebirdClient.h"
 
 #include <cstdint>
@@ -17,9 +18,6 @@ namespace bramblecast::detail::firebird {
 
 // Blobs are read and written in segments of at most this many bytes.
 constexpr unsigned kBlobChunk = 32768;
-
-// Firebird keeps times in units of 1/10000 s.
-constexpr int kNanosecondsPerFraction = 100000;
 
 // Messages are byte buffers without alignment guarantees.
 template <typename T>

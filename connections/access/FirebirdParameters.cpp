@@ -347,7 +347,7 @@ ISC_TIME EncodeTimeParts(const DateTimeParts& parts, const Variant& value)
         || parts.second < 0 || parts.second > 59 || parts.nanosecond < 0 || parts.nanosecond > 999999999)
         ThrowConversion(value);
     // Firebird keeps 1/10000 s; finer digits are cut, never rounded up into the next second.
-    return Util()->encodeTime(parts.hour, parts.minute, parts.second, parts.nanosecond / kNanosecondsPerFraction);
+    return Util()->encodeTime(parts.hour, parts.minute, parts.second, parts.nanosecond / kNanosecondsPerFirebirdFraction);
 }
 
 // The date, time or both that a value stands for, by the parameter's type.
