@@ -1,5 +1,8 @@
 #include "catalogue/TableList.h"
 
+#include "app/shell/WindowHelpers.h"
+#include "catalogue/ListItemAt.h"
+
 namespace bramblecast {
 
 bool TableNameItem::operator<(const QListWidgetItem& other) const
@@ -26,6 +29,26 @@ void TableList::addItems(const QStringList& names)
 {
     for (const QString& name : names)
         AddTableName(*this, name);
+}
+
+bool ListWidgetNames::IsSelected(int index) const
+{
+    return ListItemAt(list_, index).isSelected();
+}
+
+QString ListWidgetNames::Name(int index) const
+{
+    return ListItemAt(list_, index).text();
+}
+
+bool ListWidgetNames::Shows(const QString& name) const
+{
+    return IsInListExactly(list_, name);
+}
+
+void ListWidgetNames::Remove(const QString& name)
+{
+    RemoveFromList(list_, name);
 }
 
 }  // namespace bramblecast

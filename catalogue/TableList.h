@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/TableNames.h"
+
 #include <QListWidget>
 
 namespace bramblecast {
@@ -30,6 +32,22 @@ public:
     // The list is sorted: the row is only a wish.
     void insertItem(int row, const QString& name) { AddTableName(*this, name); }
     void insertItem(int row, QListWidgetItem* item) { QListWidget::insertItem(row, item); }
+};
+
+// A list of the window as the table commands walk it.
+class ListWidgetNames : public TableNames {
+public:
+    explicit ListWidgetNames(QListWidget& list) : list_(list) {}
+    int CurrentIndex() const override { return list_.currentRow(); }
+    int Count() const override { return list_.count(); }
+    bool IsSelected(int index) const override;
+    QString Name(int index) const override;
+    bool Shows(const QString& name) const override;
+    void Remove(const QString& name) override;
+    void Add(const QString& name) override { AddTableName(list_, name); }
+
+private:
+    QListWidget& list_;
 };
 
 }  // namespace bramblecast

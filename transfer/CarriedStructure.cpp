@@ -1,6 +1,7 @@
 #include "transfer/CarriedStructure.h"
 
 #include "connections/access/Blanks.h"
+#include "connections/access/DataAccess.h"
 #include "connections/access/CaseInsensitive.h"
 #include "connections/access/SqlText.h"
 
@@ -287,6 +288,22 @@ CarriedStructure FirebirdStructureFor(const MySqlTableStructure& source, const F
         if (column.autoIncrement && column.name != identity)
             carried.notCarried.push_back("counter of column " + column.name +
                                          ": Firebird counts only in SMALLINT, INTEGER and BIGINT columns");
+    return carried;
+}
+
+CarriedStructure FirebirdStructureAfterRows(Connection& firebird, const MySqlTableStructure& source,
+                                            const FirebirdTablePlan& plan)
+{
+    CarriedStructure carried = FirebirdStructureFor(source, plan, FirebirdNamesInUse(firebird));
+    const std::string identity = FirebirdIdentityColumn(plan, source);
+    if (identity.empty())
+        return carried;
+    std::int64_t next = source.autoIncrementNext.value_or(1);
+    const auto highest = QueryRows(firebird, "SELECT MAX(" + QuoteFirebirdName(identity) + ") FROM " +
+                                                 QuoteFirebirdName(plan.TableName()));
+    if (!highest.empty() && !highest[0][0].IsNull())
+        next = std::max<std::int64_t>(next, std::stoll(highest[0][0].ToText()) + 1);
+    carried.statements.push_back(FirebirdCounterStatement(plan.TableName(), identity, next));
     return carried;
 }
 

@@ -56,6 +56,12 @@ std::string FirebirdIdentityColumn(const FirebirdTablePlan& plan, const MySqlTab
 CarriedStructure FirebirdStructureFor(const MySqlTableStructure& source, const FirebirdTablePlan& plan,
                                       std::set<std::string> namesInUse);
 
+// FirebirdStructureFor as the rows just copied into `firebird` leave it: the names the
+// database already uses, and an identity that goes on from the source's own next value,
+// at least one more than the highest copied.
+CarriedStructure FirebirdStructureAfterRows(Connection& firebird, const MySqlTableStructure& source,
+                                            const FirebirdTablePlan& plan);
+
 // The identity goes on with `nextValue` for the next row that brings no value. Firebird
 // 3 gives the value after the one it restarts with.
 StructureStatement FirebirdCounterStatement(const std::string& table, const std::string& column,

@@ -126,32 +126,32 @@ std::vector<Widening> SurveyFirebirdValues(Connection& firebird, const std::stri
     return widenings;
 }
 
-SourceTable::SourceTable(Connection& source, const std::string& table, const std::function<void()>& beforeRows)
-    : source_(source)
+SourceTable::SourceTable(Connection& source, const std::string& table) : source_(source)
 {
     const bool firebird = source.EngineKind() == Engine::Firebird;
-    const std::string select = "SELECT * FROM " + (firebird ? QuoteFirebirdName(table) : QuoteMySqlName(table));
+    select_ = "SELECT * FROM " + (firebird ? QuoteFirebirdName(table) : QuoteMySqlName(table));
     source.BeginSnapshot();
     try {
         std::vector<Field> fields;
         {
-            RecordSet layout = source.Execute(select + " WHERE 1 = 0");
+            RecordSet layout = source.Execute(select_ + " WHERE 1 = 0");
             for (int i = 0; i < layout.FieldCount(); ++i)
                 fields.push_back(layout.Fields(i));
         }
         widenings_ = firebird ? SurveyFirebirdValues(source, table, fields) : SurveyMySqlValues(source, table, fields);
-        if (beforeRows)
-            beforeRows();
-        rows_.Open(select, source);
-        widenings_.resize(static_cast<std::size_t>(rows_.FieldCount()), Widening::None);
     } catch (...) {
-        rows_.Close();
         try {
             source.RollbackTrans();
         } catch (const DataAccessError&) {
         }
         throw;
     }
+}
+
+void SourceTable::OpenRows()
+{
+    rows_.Open(select_, source_);
+    widenings_.resize(static_cast<std::size_t>(rows_.FieldCount()), Widening::None);
 }
 
 SourceTable::~SourceTable()

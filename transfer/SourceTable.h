@@ -9,7 +9,6 @@
 #include "connections/access/DataAccess.h"
 #include "transfer/Widening.h"
 
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,17 +24,20 @@ std::vector<Widening> SurveyMySqlValues(Connection& mysql, const std::string& ta
 std::vector<Widening> SurveyFirebirdValues(Connection& firebird, const std::string& table,
                                            std::span<const Field> fields);
 
-// One source table opened for its copy: "SELECT * FROM" the table, quoted for the
-// source's engine, inside a snapshot that begins here and ends when this is
-// destroyed. The connection must have no transaction of its own open. `beforeRows`, when
-// given, runs inside the snapshot before the rows begin to stream, while the connection
-// still takes other queries.
+// One source table opened for its copy, inside a snapshot that begins here and ends
+// when this is destroyed: its columns are looked at and its values surveyed, then
+// whatever else must be read in the same snapshot (the table's structure) is read on
+// the connection, and OpenRows begins to stream "SELECT * FROM" the table, quoted for
+// the source's engine. The connection must have no transaction of its own open.
 class SourceTable {
 public:
-    SourceTable(Connection& source, const std::string& table, const std::function<void()>& beforeRows = {});
+    SourceTable(Connection& source, const std::string& table);
     ~SourceTable();
     SourceTable(const SourceTable&) = delete;
     SourceTable& operator=(const SourceTable&) = delete;
+
+    // From here the connection takes no other query until this is destroyed.
+    void OpenRows();
 
     RecordSet& Rows() { return rows_; }
     const RecordSet& Rows() const { return rows_; }
@@ -44,6 +46,7 @@ public:
 
 private:
     Connection& source_;
+    std::string select_;
     RecordSet rows_;
     std::vector<Widening> widenings_;
 };

@@ -72,11 +72,20 @@ void ErrorTrap::ReportCurrentFailure(int number)
     } catch (...) {
         description = QStringLiteral("Unknown failure");
     }
+    ShowReport(number, description);
+}
+
+void ErrorTrap::Report(int number, const std::exception& failure)
+{
+    ShowReport(number, QString::fromUtf8(failure.what()));
+}
+
+void ErrorTrap::ShowReport(int number, const QString& description)
+{
     ++failures_;
-    QString text = statementText_
-                       ? ErrorReportText(description, location_, number, QString::fromStdString(*statementText_))
-                       : ErrorReportText(description, location_, number);
-    dialogs_.ShowError(text);
+    dialogs_.ShowError(quotesStatement_ ? ErrorReportText(description, location_, number,
+                                                          QString::fromStdString(statementText_))
+                                        : ErrorReportText(description, location_, number));
 }
 
 }  // namespace bramblecast

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -75,20 +76,30 @@ public:
         }
     }
 
-    // From now on every report ends with "sql: " and this text as it stands at the
-    // moment of the failure (empty before the first statement is built). The text
-    // must outlive the trap; it is carried as UTF-8.
-    void ReportStatementText(const std::string& statementText) { statementText_ = &statementText; }
+    // Reports that statement `number` failed with `failure`, as a failed Step
+    // reports it, for a failure the statement has already caught and handled, such
+    // as a row the target refused while the copy goes on.
+    void Report(int number, const std::exception& failure);
+
+    // From now on every report ends with "sql: " and the statement text as it stands
+    // at the moment of the failure: the SQL the command is working on, which it sets
+    // here each time it builds a statement (empty before the first one).
+    void QuoteStatementText() { quotesStatement_ = true; }
+    void SetStatementText(std::string text) { statementText_ = std::move(text); }
+    const std::string& StatementText() const { return statementText_; }
 
     int Failures() const { return failures_; }
 
 private:
     // Called inside a catch block. A cancelled command is let through.
     void ReportCurrentFailure(int number);
+    void ShowReport(int number, const QString& description);
 
     Dialogs& dialogs_;
     QString location_;
-    const std::string* statementText_ = nullptr;
+    bool quotesStatement_ = false;
+    // Carried as UTF-8.
+    std::string statementText_;
     int failures_ = 0;
 };
 

@@ -143,15 +143,21 @@ TEST_F(ErrorTrapTest, FailingTestCountsAsPassedSoItsGuardedStatementRuns)
 TEST_F(ErrorTrapTest, StatementTextIsTheOneBuiltAtTheMomentOfFailure)
 {
     ErrorTrap trap(dialogs, HandlerLocation(u"Form2", u"PushButton4_Click"));
-    std::string statement;
-    trap.ReportStatementText(statement);
+    trap.QuoteStatementText();
     trap.Step(116, [] { throw DataAccessError("cannot open"); });
-    statement = "CREATE TABLE `t`(`a` INT)";
+    trap.SetStatementText("CREATE TABLE `t`(`a` INT)");
     trap.Step(224, [] { throw DataAccessError("exists"); });
+    // A failure handed over rather than thrown reads the same, with the text of then.
+    trap.SetStatementText("INSERT INTO `t` VALUES('x')");
+    trap.Report(260, DataAccessError("Incorrect integer value"));
 
-    ASSERT_EQ(dialogs.shown.size(), 2u);
+    ASSERT_EQ(dialogs.shown.size(), 3u);
     EXPECT_TRUE(dialogs.shown[0].text.endsWith(QStringLiteral("\r\rsql: "))) << Std(dialogs.shown[0].text);
     EXPECT_TRUE(dialogs.shown[1].text.endsWith(QStringLiteral("\r\rsql: CREATE TABLE `t`(`a` INT)")));
+    EXPECT_EQ(dialogs.shown[2].text,
+              ErrorReportText(QStringLiteral("Incorrect integer value"), HandlerLocation(u"Form2", u"PushButton4_Click"),
+                              260, QStringLiteral("INSERT INTO `t` VALUES('x')")));
+    EXPECT_EQ(trap.Failures(), 3);
 }
 
 TEST_F(ErrorTrapTest, ClosedWindowCancellationIsNotReported)

@@ -1,0 +1,260 @@
+#include "catalogue/SendCommand.h"
+
+#include "app/shell/Dialogs.h"
+#include "app/shell/ErrorReport.h"
+#include "app/shell/WindowPointer.h"
+#include "connections/access/SqlText.h"
+#include "transfer/CopyNotice.h"
+#include "transfer/SourceTable.h"
+#include "transfer/TransferDirection.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bramblecast {
+
+namespace {
+
+std::vector<Field> FieldsOf(const RecordSet& rows)
+{
+    std::vector<Field> fields;
+    for (int column = 0; column < rows.FieldCount(); ++column)
+        fields.push_back(rows.Fields(column));
+    return fields;
+}
+
+template <class Direction>
+class SendCommand {
+public:
+    using Plan = typename Direction::Plan;
+
+    SendCommand(SendFront& front, TableNames& sourceList, TableNames& targetList, const SendSteps& steps)
+        : front_(front), sourceList_(sourceList), targetList_(targetList), steps_(steps),
+          trap_(front.Boxes(), HandlerLocation(u"Form2", steps.handler)),
+          source_(Direction::kSource == Engine::MySQL ? mysql_ : firebird_),
+          target_(Direction::kSource == Engine::MySQL ? firebird_ : mysql_)
+    {
+        trap_.QuoteStatementText();
+    }
+
+    void Run()
+    {
+        if (trap_.Test(steps_.selectionCheck, [&] { return sourceList_.CurrentIndex() == -1; })) {
+            front_.Boxes().ShowMessage(QString::fromUtf16(steps_.nothingSelected));
+            return;
+        }
+        trap_.Step(steps_.hourglass, [&] { front_.SetPointer(kPointerHourglass); });
+        Open(firebird_, steps_.firstOpen, [&] { return FirebirdConnectionString(front_.Login()); });
+        Open(mysql_, steps_.firstOpen + 8, [&] { return MySQLConnectionString(front_.Login()); });
+
+        int count = 0;
+        trap_.Step(steps_.listCount, [&] { count = sourceList_.Count(); });
+        for (int index = count - 1; index >= 0; --index) {
+            trap_.Step(steps_.yield, [&] { front_.Yield(); });
+            if (trap_.Test(130, [&] { return !sourceList_.IsSelected(index); }))
+                continue;
+            QString table;
+            trap_.Step(132, [&] { table = sourceList_.Name(index); });
+            if (MakeRoomFor(table) && !SendTable(table))
+                break;
+        }
+
+        if (steps_.pointerBeforeClosing)
+            trap_.Step(steps_.pointer, [&] { front_.SetPointer(kPointerDefault); });
+        trap_.Step(steps_.closeMySql, [&] { mysql_.Close(); });
+        trap_.Step(steps_.closeFirebird, [&] { firebird_.Close(); });
+        if (!steps_.pointerBeforeClosing)
+            trap_.Step(steps_.pointer, [&] { front_.SetPointer(kPointerDefault); });
+        trap_.Step(steps_.notice, [&] {
+            const std::string notice = CopyNotice(reports_);
+            if (!notice.empty())
+                front_.Boxes().ShowMessage(QString::fromStdString(notice));
+        });
+    }
+
+private:
+    // The source reads through a client-side cursor, the target writes through a
+    // server-side one; both allow 5000 seconds to open and for each statement.
+    template <class ConnectionString>
+    void Open(Connection& connection, int number, ConnectionString&& connectionString)
+    {
+        const bool isSource = &connection == &source_;
+        trap_.Step(number, [&] { connection.CursorLocation = isSource ? adUseClient : adUseServer; });
+        trap_.Step(number + 2, [&] { connection.CommandTimeout = 5000; });
+        trap_.Step(number + 4, [&] { connection.ConnectionTimeout = 5000; });
+        trap_.Step(number + 6, [&] { connection.Open(connectionString()); });
+    }
+
+    // When the target list shows the table spelt exactly so (an entry that differs only
+    // in letter case is another table, left alone), the user is asked whether to
+    // overwrite it [134, 136]. No passes the table over [140]: the result is false. Yes
+    // drops the target's table [144] and, once it is gone, takes its entry out of the
+    // list [146].
+    bool MakeRoomFor(const QString& table)
+    {
+        std::optional<QuestionAnswer> answer;
+        if (trap_.Test(134, [&] { return targetList_.Shows(table); }))
+            trap_.Step(136, [&] {
+                answer = front_.Boxes().AskYesNo(QStringLiteral("Would you like to overwrite %1?").arg(table),
+                                                 QStringLiteral("Overwrite?"));
+            });
+        if (trap_.Test(140, [&] { return answer == QuestionAnswer::No; }))
+            return false;
+        if (answer == QuestionAnswer::Yes
+            && trap_.Step(144, [&] { target_.Execute("DROP TABLE " + Direction::QuoteTargetName(table.toStdString())); }))
+            trap_.Step(146, [&] { targetList_.Remove(table); });
+        return true;
+    }
+
+    // One table: read inside one snapshot of the source, made on the target, filled,
+    // given its structure, and listed. False when a side that failed as a whole does
+    // not open again, which ends the command.
+    bool SendTable(const QString& table)
+    {
+        const std::string name = table.toStdString();
+        std::optional<SourceTable> source;
+        if (!trap_.Step(148, [&] { source.emplace(source_, name); }))
+            return true;
+        // The source's keys, NOT NULL, defaults, counter and comments, in the snapshot
+        // its rows are read in [400].
+        std::optional<typename Direction::SourceStructure> structure;
+        trap_.Step(400, [&] { structure = Direction::ReadStructure(source_, name); });
+        if (!trap_.Step(148, [&] { source->OpenRows(); }))
+            return true;
+
+        // Rows go only into a table this run created; a refused CREATE TABLE has been
+        // reported with its text and the table's rows are not sent.
+        const std::optional<Plan> plan = CreateTable(*source, name, structure ? &*structure : nullptr);
+        std::optional<CopySide> stopped;
+        if (plan) {
+            TableCopyReport& report = reports_.emplace_back();
+            report.table = name;
+            report.widened = WidenedColumns(*plan);
+            CopyRows(*source, *plan, table, report, stopped);
+            // Keys and indexes go on once over the loaded rows [404, 402].
+            CarriedStructure carried;
+            if (structure && !stopped
+                && trap_.Step(404, [&] { carried = Direction::StructureAfterRows(target_, *structure, *plan); }))
+                CarryStructure(carried, report);
+        }
+        trap_.Step(steps_.progressRestart, [&] { front_.TableEnded(); });
+        trap_.Step(steps_.sourceClose, [&] { source.reset(); });
+        ListIfPresent(table, plan.has_value());
+
+        // A side that failed as a whole is opened anew for the next table.
+        if (stopped == CopySide::Source)
+            return Reopen(source_, steps_.reopenSource);
+        if (stopped == CopySide::Target)
+            return Reopen(target_, steps_.reopenTarget);
+        return true;
+    }
+
+    // The plan of the target table from the source's fields and the survey of its
+    // values, its CREATE TABLE text built [150] and run [create]. The plan comes back
+    // only when the table was created.
+    std::optional<Plan> CreateTable(const SourceTable& source, const std::string& name,
+                                    const typename Direction::SourceStructure* structure)
+    {
+        std::optional<Plan> plan;
+        trap_.Step(150, [&] {
+            plan.emplace(name, FieldsOf(source.Rows()), source.Widenings());
+            trap_.SetStatementText(structure ? Direction::CreateTableText(*plan, *structure)
+                                             : plan->CreateTableText());
+        });
+        if (plan && !trap_.Step(steps_.create, [&] { target_.Execute(trap_.StatementText()); }))
+            plan.reset();
+        return plan;
+    }
+
+    // The rows, each refused one reported with its own INSERT text [insert] while the
+    // copy goes on. A copy that one side stopped is reported once [copy], and keeps in
+    // `stopped` which side it was.
+    void CopyRows(SourceTable& source, const Plan& plan, const QString& table, TableCopyReport& report,
+                  std::optional<CopySide>& stopped)
+    {
+        CopyEvents events;
+        events.rowStarted = [&](std::int64_t row, std::int64_t total) { front_.RowStarted(table, row, total); };
+        events.rowRefused = [&](const std::string& insertText, const DataAccessError& failure) {
+            trap_.SetStatementText(insertText);
+            trap_.Report(steps_.insert, failure);
+        };
+        trap_.Step(steps_.copy, [&] {
+            try {
+                report.totals = Direction::CopyRows(source.Rows(), target_, plan, events);
+            } catch (const CopyStopped& stop) {
+                report.totals = stop.Totals();
+                report.cutShort = true;
+                stopped = stop.Side();
+                trap_.Report(steps_.copy, stop);
+            }
+        });
+        report.zeroDatesMadeNull = source.Rows().IsOpen() ? source.Rows().ZeroDatesReadAsNull() : 0;
+    }
+
+    // Each statement that carries the source's structure runs with its own text, so
+    // that a refused one is reported with it and the rest go on [402]. What was
+    // refused joins what the target could not hold in the notice.
+    void CarryStructure(const CarriedStructure& carried, TableCopyReport& report)
+    {
+        report.notCarried.insert(report.notCarried.end(), carried.notCarried.begin(), carried.notCarried.end());
+        for (const StructureStatement& statement : carried.statements) {
+            trap_.SetStatementText(statement.text);
+            if (!trap_.Step(402, [&] { target_.Execute(statement.text); }))
+                report.notCarried.push_back(statement.carries + ": refused by the target, as reported");
+        }
+    }
+
+    // The table's name joins the target list when the table is there, made by this
+    // run or found on the target after a refused CREATE TABLE, unless an entry is spelt
+    // exactly like it. When the target cannot say, the list stays [listTable].
+    void ListIfPresent(const QString& table, bool created)
+    {
+        bool exists = created;
+        if (!exists) {
+            try {
+                exists = target_.IsOpen() && TableExists(target_, table.toStdString());
+            } catch (const DataAccessError&) {
+            }
+        }
+        if (exists)
+            trap_.Step(steps_.listTable, [&] {
+                if (!targetList_.Shows(table))
+                    targetList_.Add(table);
+            });
+    }
+
+    // False when the connection does not open again.
+    bool Reopen(Connection& connection, int number)
+    {
+        connection.Close();
+        return trap_.Step(number, [&] {
+            connection.Open(&connection == &mysql_ ? MySQLConnectionString(front_.Login())
+                                                   : FirebirdConnectionString(front_.Login()));
+        });
+    }
+
+    SendFront& front_;
+    TableNames& sourceList_;
+    TableNames& targetList_;
+    const SendSteps& steps_;
+    ErrorTrap trap_;
+    Connection mysql_;
+    Connection firebird_;
+    Connection& source_;
+    Connection& target_;
+    std::vector<TableCopyReport> reports_;
+};
+
+}  // namespace
+
+template <class Direction>
+void SendSelectedTables(SendFront& front, TableNames& sourceList, TableNames& targetList, const SendSteps& steps)
+{
+    SendCommand<Direction>(front, sourceList, targetList, steps).Run();
+}
+
+template void SendSelectedTables<ToFirebird>(SendFront&, TableNames&, TableNames&, const SendSteps&);
+template void SendSelectedTables<ToMySql>(SendFront&, TableNames&, TableNames&, const SendSteps&);
+
+}  // namespace bramblecast
