@@ -257,7 +257,23 @@ void Form1::PushButton2_Click()
 
 void Form1::PushButton3_Click()
 {
-    ErrorTrap trap(dialogs_, HandlerLocation(u"Form1", u"PushButton3_Click"));
+    TestConnection(
+        u"PushButton3_Click", [](Connection& connection) { connection.CursorLocation = adUseServer; },
+        [this] { return FirebirdConnectionString(CurrentLogin()); }, kFirebirdCouldNotConnect);
+}
+
+void Form1::PushButton6_Click()
+{
+    // Lets the hourglass show before the open, which may wait on the network.
+    TestConnection(
+        u"PushButton6_Click", [this](Connection&) { Commands().Yield(); },
+        [this] { return MySQLConnectionString(CurrentLogin()); }, kMySqlCouldNotConnect);
+}
+
+void Form1::TestConnection(QStringView handler, const std::function<void(Connection&)>& prepare,
+                           const std::function<std::string()>& connectionString, const QString& couldNotConnect)
+{
+    ErrorTrap trap(dialogs_, HandlerLocation(u"Form1", handler));
     std::unique_ptr<Connection> connection;
     trap.Step(100, [&] { connection = std::make_unique<Connection>(); });
     // From here a failure is the expected answer of the test and is told plainly.
@@ -265,32 +281,12 @@ void Form1::PushButton3_Click()
         SetMousePointer(kPointerHourglass);
         if (!connection)
             throw std::logic_error("no connection object");
-        connection->CursorLocation = adUseServer;
-        connection->Open(FirebirdConnectionString(CurrentLogin()));
+        prepare(*connection);
+        connection->Open(connectionString());
         dialogs_.ShowMessage(kConnectionSuccessful);
         SetMousePointer(kPointerDefault);
     } catch (const std::exception& failure) {
-        dialogs_.ShowMessage(WithReason(kFirebirdCouldNotConnect, failure));
-        SetMousePointer(kPointerDefault);
-    }
-}
-
-void Form1::PushButton6_Click()
-{
-    ErrorTrap trap(dialogs_, HandlerLocation(u"Form1", u"PushButton6_Click"));
-    std::unique_ptr<Connection> connection;
-    trap.Step(100, [&] { connection = std::make_unique<Connection>(); });
-    try {
-        SetMousePointer(kPointerHourglass);
-        // Lets the hourglass show before the open, which may wait on the network.
-        Commands().Yield();
-        if (!connection)
-            throw std::logic_error("no connection object");
-        connection->Open(MySQLConnectionString(CurrentLogin()));
-        dialogs_.ShowMessage(kConnectionSuccessful);
-        SetMousePointer(kPointerDefault);
-    } catch (const std::exception& failure) {
-        dialogs_.ShowMessage(WithReason(kMySqlCouldNotConnect, failure));
+        dialogs_.ShowMessage(WithReason(couldNotConnect, failure));
         SetMousePointer(kPointerDefault);
     }
 }

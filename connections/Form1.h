@@ -9,7 +9,10 @@
 #include "connections/access/ConnectionString.h"
 #include "app/shell/Dialogs.h"
 
+#include <QStringView>
+
 #include <functional>
+#include <string>
 
 class QGroupBox;
 class QLabel;
@@ -17,6 +20,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace bramblecast {
+
+class Connection;
 
 class SettingsStore;
 class SkinFramework;
@@ -96,6 +101,11 @@ private:
     void SetPointerRules();
     void ConnectFieldsToStore();
     void ConnectCommands();
+    // Test Connection of one side: `prepare` readies the connection [104], which then
+    // opens with `connectionString` [106]; the outcome is told plainly, a failure
+    // with `couldNotConnect` and the engine's reason.
+    void TestConnection(QStringView handler, const std::function<void(Connection&)>& prepare,
+                        const std::function<std::string()>& connectionString, const QString& couldNotConnect);
 
     Dialogs& dialogs_;
     SettingsStore& settings_;
