@@ -4,6 +4,7 @@
 // The rows are drawn from a fixed seed, so every build makes the same database.
 #include "connections/access/ConnectionString.h"
 #include "connections/access/DataAccess.h"
+#include "connections/setup/SampleDatabase.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -18,8 +19,9 @@ using bramblecast::Command;
 using bramblecast::Connection;
 using bramblecast::Variant;
 
-const char* const kSampleUser = "SYSDBA";
-const char* const kSamplePassword = "quillfern";
+// The login the setup window fills in for the sample.
+const std::string kSampleUser = bramblecast::kSampleUser.toStdString();
+const std::string kSamplePassword = bramblecast::kSamplePassword.toStdString();
 
 const char* const kTables[] = {
     R"(CREATE TABLE CUSTOMERS (

@@ -6,11 +6,11 @@
 // so the start goes through the setup window's load sequence to the filled main window.
 #include "app/shell/Artwork.h"
 #include "app/shell/ErrorReport.h"
-#include "connections/Form1.h"
+#include "connections/setup/Form1.h"
 #include "catalogue/Form2.h"
 #include "app/shell/QtDialogs.h"
-#include "app/Splash.h"
-#include "app/StartUp.h"
+#include "app/startup/Splash.h"
+#include "app/startup/StartUp.h"
 #include "app/shell/WindowHelpers.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "connections/access/SettingsStore.h"
-#include "app/Splash.h"
+#include "app/startup/Splash.h"
 #include "tests/support/TemporarySettings.h"
 
 #include <QCheckBox>

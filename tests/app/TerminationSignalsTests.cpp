@@ -1,5 +1,5 @@
 #include "connections/access/DataAccess.h"
-#include "app/TerminationSignals.h"
+#include "app/startup/TerminationSignals.h"
 #include "tests/support/TestDatabases.h"
 
 #include <QTest>

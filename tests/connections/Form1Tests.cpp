@@ -1,5 +1,5 @@
 #include "connections/access/DataAccess.h"
-#include "connections/Form1.h"
+#include "connections/setup/Form1.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "connections/access/SettingsStore.h"
 #include "tests/support/TemporarySettings.h"

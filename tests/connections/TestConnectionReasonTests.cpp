@@ -3,7 +3,7 @@
 // password, a server out of reach and a missing database can be told apart.
 
 #include "connections/access/DataAccess.h"
-#include "connections/Form1.h"
+#include "connections/setup/Form1.h"
 #include "connections/access/SettingsStore.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TemporarySettings.h"

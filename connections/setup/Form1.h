@@ -35,12 +35,6 @@ inline const QString kMySqlCouldNotConnect = QStringLiteral(
     "Could not connect. Please check with your administrator. Make sure you are allowed to connect to your "
     "database remotely and not just through web-based control panels.");
 
-// The sample database that the build puts beside the program (the path is taken
-// after the program's folder), and its login.
-inline const QString kSampleDatabase = QStringLiteral("/Samples/sample.fdb");
-inline const QString kSampleUser = QStringLiteral("SYSDBA");
-inline const QString kSamplePassword = QStringLiteral("quillfern");
-
 // The text of "Help", with its bare "\r" line breaks.
 QString SetupHelpText();
 

@@ -1,6 +1,4 @@
-#include "connections/SampleDatabase.h"
-
-#include "connections/Form1.h"
+#include "connections/setup/SampleDatabase.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/Splash.h"
+#include "app/startup/Splash.h"
 
 #include "app/shell/Dialogs.h"
 #include "connections/access/SettingsStore.h"

@@ -1,6 +1,6 @@
-#include "connections/Form1.h"
+#include "connections/setup/Form1.h"
 
-#include "connections/SampleDatabase.h"
+#include "connections/setup/SampleDatabase.h"
 #include "connections/access/DataAccess.h"
 #include "app/shell/ErrorReport.h"
 #include "connections/access/SettingsStore.h"

@@ -1,11 +1,11 @@
 // The program starts with the setup window's load sequence; when both databases open
 // it goes straight on to the main window.
-#include "app/ProgramFiles.h"
+#include "app/startup/ProgramFiles.h"
 #include "app/shell/Artwork.h"
 #include "app/shell/QtDialogs.h"
 #include "app/shell/WindowHelpers.h"
-#include "app/StartUp.h"
-#include "app/TerminationSignals.h"
+#include "app/startup/StartUp.h"
+#include "app/startup/TerminationSignals.h"
 #include "connections/access/DataAccess.h"
 
 #include <QApplication>

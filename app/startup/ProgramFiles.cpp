@@ -1,10 +1,10 @@
-#include "app/ProgramFiles.h"
+#include "app/startup/ProgramFiles.h"
 
-#include "app/Splash.h"
+#include "app/startup/Splash.h"
 #include "app/shell/CursorFile.h"
 #include "catalogue/TableListing.h"
-#include "connections/Form1.h"
-#include "connections/SampleDatabase.h"
+#include "connections/setup/Form1.h"
+#include "connections/setup/SampleDatabase.h"
 #include "connections/access/DataAccess.h"
 
 #include <QImage>
