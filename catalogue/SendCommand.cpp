@@ -29,7 +29,7 @@ class SendCommand {
 public:
     using Plan = typename Direction::Plan;
 
-    SendCommand(SendFront& front, TableNames& sourceList, TableNames& targetList, const SendSteps& steps)
+    SendCommand(CommandFront& front, TableNames& sourceList, TableNames& targetList, const SendSteps& steps)
         : front_(front), sourceList_(sourceList), targetList_(targetList), steps_(steps),
           trap_(front.Boxes(), HandlerLocation(u"Form2", steps.handler)),
           source_(Direction::kSource == Engine::MySQL ? mysql_ : firebird_),
@@ -234,7 +234,7 @@ private:
         });
     }
 
-    SendFront& front_;
+    CommandFront& front_;
     TableNames& sourceList_;
     TableNames& targetList_;
     const SendSteps& steps_;
@@ -249,12 +249,12 @@ private:
 }  // namespace
 
 template <class Direction>
-void SendSelectedTables(SendFront& front, TableNames& sourceList, TableNames& targetList, const SendSteps& steps)
+void SendSelectedTables(CommandFront& front, TableNames& sourceList, TableNames& targetList, const SendSteps& steps)
 {
     SendCommand<Direction>(front, sourceList, targetList, steps).Run();
 }
 
-template void SendSelectedTables<ToFirebird>(SendFront&, TableNames&, TableNames&, const SendSteps&);
-template void SendSelectedTables<ToMySql>(SendFront&, TableNames&, TableNames&, const SendSteps&);
+template void SendSelectedTables<ToFirebird>(CommandFront&, TableNames&, TableNames&, const SendSteps&);
+template void SendSelectedTables<ToMySql>(CommandFront&, TableNames&, TableNames&, const SendSteps&);
 
 }  // namespace bramblecast

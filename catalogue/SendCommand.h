@@ -3,37 +3,14 @@
 // The send commands, written once for both directions: every selected table of the
 // source list, from the bottom of the list up, is made on the other side and filled
 // with its rows, its structure following once the rows are in. The main window runs
-// them on its lists; what a command shows and asks goes through a SendFront, so that
-// the same work can run without a window.
+// them on its lists; what a command shows and asks goes through its CommandFront.
 
-#include "connections/access/ConnectionString.h"
+#include "catalogue/CommandFront.h"
 #include "catalogue/TableNames.h"
 
-#include <QString>
 #include <QStringView>
 
-#include <cstdint>
-
 namespace bramblecast {
-
-class Dialogs;
-
-// What a send command meets besides the two databases: the window with its boxes,
-// pointer and progress bar, or a stand-in for it.
-class SendFront {
-public:
-    virtual ~SendFront() = default;
-    virtual Dialogs& Boxes() = 0;
-    // The login details as they stand at the moment of asking.
-    virtual LoginDetails Login() = 0;
-    virtual void SetPointer(int code) = 0;
-    // Lets the window work once; may throw to end the command.
-    virtual void Yield() = 0;
-    // Before each row of `table` is written: its 0-based index and the row count.
-    virtual void RowStarted(const QString& table, std::int64_t row, std::int64_t total) = 0;
-    // After a table, its rows copied or not.
-    virtual void TableEnded() = 0;
-};
 
 // The numbers of the statements a send command reports under, where the two
 // directions number them differently; the steps from 130 to 146, 148, 150, 400, 402
@@ -70,6 +47,6 @@ struct SendSteps {
 // ToMySql, transfer/TransferDirection.h), keeping `targetList` truthful. The command
 // ends with the notice that says what was not a plain copy.
 template <class Direction>
-void SendSelectedTables(SendFront& front, TableNames& sourceList, TableNames& targetList, const SendSteps& steps);
+void SendSelectedTables(CommandFront& front, TableNames& sourceList, TableNames& targetList, const SendSteps& steps);
 
 }  // namespace bramblecast

@@ -51,4 +51,9 @@ void ListWidgetNames::Remove(const QString& name)
     RemoveFromList(list_, name);
 }
 
+void ListWidgetNames::RemoveAt(int index)
+{
+    delete list_.takeItem(index);
+}
+
 }  // namespace bramblecast

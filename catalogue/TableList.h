@@ -40,10 +40,12 @@ public:
     explicit ListWidgetNames(QListWidget& list) : list_(list) {}
     int CurrentIndex() const override { return list_.currentRow(); }
     int Count() const override { return list_.count(); }
+    int SelectedCount() const override { return static_cast<int>(list_.selectedItems().size()); }
     bool IsSelected(int index) const override;
     QString Name(int index) const override;
     bool Shows(const QString& name) const override;
     void Remove(const QString& name) override;
+    void RemoveAt(int index) override;
     void Add(const QString& name) override { AddTableName(list_, name); }
 
 private:

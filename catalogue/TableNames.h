@@ -12,6 +12,7 @@ public:
     // -1 when the list has no current item.
     virtual int CurrentIndex() const = 0;
     virtual int Count() const = 0;
+    virtual int SelectedCount() const = 0;
     // Both throw std::out_of_range for an index the list no longer has.
     virtual bool IsSelected(int index) const = 0;
     virtual QString Name(int index) const = 0;
@@ -19,6 +20,8 @@ public:
     virtual bool Shows(const QString& name) const = 0;
     // Takes out every entry spelt exactly so.
     virtual void Remove(const QString& name) = 0;
+    // Takes out the entry at `index`, if there is one.
+    virtual void RemoveAt(int index) = 0;
     // Adds the name in its sorted place.
     virtual void Add(const QString& name) = 0;
 };

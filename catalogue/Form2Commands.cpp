@@ -1,6 +1,7 @@
 #include "catalogue/Form2.h"
 
 #include "catalogue/SendCommand.h"
+#include "catalogue/TableCommands.h"
 #include "transfer/TransferDirection.h"
 
 #include <QProgressBar>
@@ -11,10 +12,10 @@ namespace bramblecast {
 
 namespace {
 
-// The main window as the send commands meet it.
-class WindowSendFront : public SendFront {
+// The main window as its table commands meet it.
+class WindowFront : public CommandFront {
 public:
-    WindowSendFront(Form2& window, Dialogs& dialogs, const LoginSource& login)
+    WindowFront(Form2& window, Dialogs& dialogs, const LoginSource& login)
         : window_(window), dialogs_(dialogs), login_(login)
     {
     }
@@ -59,7 +60,7 @@ constexpr SendSteps kToMySqlSteps{u"PushButton4_Click", 108, 110, 112, 128, 128,
 // up, is created in the Firebird/InterBase database and filled with its rows.
 void Form2::PushButton3_Click()
 {
-    WindowSendFront front(*this, dialogs_, currentLogin_);
+    WindowFront front(*this, dialogs_, currentLogin_);
     ListWidgetNames mysqlTables(*List1);
     ListWidgetNames firebirdTables(*List2);
     SendSelectedTables<ToFirebird>(front, mysqlTables, firebirdTables, kToFirebirdSteps);
@@ -69,10 +70,38 @@ void Form2::PushButton3_Click()
 // the list up, is created in the MySQL database and filled with its rows.
 void Form2::PushButton4_Click()
 {
-    WindowSendFront front(*this, dialogs_, currentLogin_);
+    WindowFront front(*this, dialogs_, currentLogin_);
     ListWidgetNames firebirdTables(*List2);
     ListWidgetNames mysqlTables(*List1);
     SendSelectedTables<ToMySql>(front, firebirdTables, mysqlTables, kToMySqlSteps);
+}
+
+void Form2::PushButton1_Click()
+{
+    WindowFront front(*this, dialogs_, currentLogin_);
+    ListWidgetNames mysqlTables(*List1);
+    DeleteSelectedTables(front, mysqlTables, Engine::MySQL, u"PushButton1_Click");
+}
+
+void Form2::PushButton5_Click()
+{
+    WindowFront front(*this, dialogs_, currentLogin_);
+    ListWidgetNames firebirdTables(*List2);
+    DeleteSelectedTables(front, firebirdTables, Engine::Firebird, u"PushButton5_Click");
+}
+
+void Form2::PushButton6_Click()
+{
+    WindowFront front(*this, dialogs_, currentLogin_);
+    ListWidgetNames mysqlTables(*List1);
+    RenameSelectedMySqlTable(front, mysqlTables);
+}
+
+void Form2::PushButton7_Click()
+{
+    WindowFront front(*this, dialogs_, currentLogin_);
+    ListWidgetNames firebirdTables(*List2);
+    RenameSelectedFirebirdTable(front, firebirdTables);
 }
 
 }  // namespace bramblecast

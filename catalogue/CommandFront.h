@@ -1,0 +1,32 @@
+#pragma once
+
+// What the table commands meet besides the databases: the main window with its boxes,
+// pointer and progress bar, or a stand-in for it where the commands run without one.
+
+#include "connections/access/ConnectionString.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace bramblecast {
+
+class Dialogs;
+
+class CommandFront {
+public:
+    virtual ~CommandFront() = default;
+    // Every box a command shows or question it asks.
+    virtual Dialogs& Boxes() = 0;
+    // The login details as they stand at the moment of asking.
+    virtual LoginDetails Login() = 0;
+    virtual void SetPointer(int code) = 0;
+    // Lets the window work once; may throw to end the command.
+    virtual void Yield() = 0;
+    // Before each row of `table` is written: its 0-based index and the row count.
+    virtual void RowStarted(const QString& table, std::int64_t row, std::int64_t total) = 0;
+    // After a table is sent, its rows copied or not.
+    virtual void TableEnded() = 0;
+};
+
+}  // namespace bramblecast
