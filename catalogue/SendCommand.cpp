@@ -5,10 +5,14 @@
 #include "app/shell/WindowPointer.h"
 #include "connections/access/SqlText.h"
 #include "transfer/CopyNotice.h"
+#include "transfer/ForeignKeys.h"
 #include "transfer/SourceTable.h"
 #include "transfer/TransferDirection.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +63,7 @@ public:
             if (MakeRoomFor(table) && !SendTable(table))
                 break;
         }
+        AddForeignKeys();
 
         if (steps_.pointerBeforeClosing)
             trap_.Step(steps_.pointer, [&] { front_.SetPointer(kPointerDefault); });
@@ -101,10 +106,26 @@ private:
             });
         if (trap_.Test(140, [&] { return answer == QuestionAnswer::No; }))
             return false;
-        if (answer == QuestionAnswer::Yes
-            && trap_.Step(144, [&] { target_.Execute("DROP TABLE " + Direction::QuoteTargetName(table.toStdString())); }))
-            trap_.Step(146, [&] { targetList_.Remove(table); });
+        if (answer == QuestionAnswer::Yes) {
+            DropKeysReferencing(table.toStdString());
+            if (trap_.Step(144, [&] { target_.Execute("DROP TABLE " + Direction::QuoteTargetName(table.toStdString())); }))
+                trap_.Step(146, [&] { targetList_.Remove(table); });
+        }
         return true;
+    }
+
+    // The keys other tables of the target hold on a table about to be overwritten would
+    // stop its drop: they are dropped first [408, 410] and added again once the new
+    // table is in (AddForeignKeys).
+    void DropKeysReferencing(const std::string& table)
+    {
+        std::vector<ForeignKey> keys;
+        trap_.Step(408, [&] { keys = ReadForeignKeysReferencing(target_, table); });
+        for (const ForeignKey& key : keys) {
+            trap_.SetStatementText(DropForeignKeyStatement(target_.EngineKind(), key));
+            if (trap_.Step(410, [&] { target_.Execute(trap_.StatementText()); }))
+                keysToRestore_.push_back(key);
+        }
     }
 
     // One table: read inside one snapshot of the source, made on the target, filled,
@@ -137,6 +158,8 @@ private:
             if (structure && !stopped
                 && trap_.Step(404, [&] { carried = Direction::StructureAfterRows(target_, *structure, *plan); }))
                 CarryStructure(carried, report);
+            sent_.push_back({name, structure ? structure->foreignKeys : std::vector<ForeignKey>{},
+                             std::move(carried.keyIndexes), reports_.size() - 1});
         }
         trap_.Step(steps_.progressRestart, [&] { front_.TableEnded(); });
         trap_.Step(steps_.sourceClose, [&] { source.reset(); });
@@ -224,6 +247,66 @@ private:
             });
     }
 
+    // Once every table's rows are in, the foreign keys of the sent tables go on, each
+    // with its own text [406]: a key whose table is sent in this run or is there with
+    // the referred columns as a key, in the order the source declares them. The keys
+    // that other tables held on an overwritten table go on again, unless their own
+    // table was sent anew and brings its keys itself.
+    void AddForeignKeys()
+    {
+        std::set<std::string> namesInUse;
+        bool namesRead = false;
+        for (const SentTable& table : sent_) {
+            std::vector<std::string>& notCarried = reports_[table.report].notCarried;
+            for (const ForeignKey& key : table.foreignKeys) {
+                const std::string what = "foreign key " + key.name;
+                bool present = false;
+                trap_.Step(406, [&] {
+                    if (!namesRead && target_.EngineKind() == Engine::Firebird) {
+                        namesInUse = FirebirdNamesInUse(target_);
+                        namesRead = true;
+                    }
+                    present = WasSent(key.referencedTable) || (TableExists(target_, key.referencedTable) &&
+                                                               ColumnsAreAKeyOf(target_, key.referencedTable,
+                                                                                key.referencedColumns));
+                });
+                const bool added = present && AddKey(key, ForeignKeyNameOn(target_.EngineKind(), key, namesInUse));
+                if (!present)
+                    notCarried.push_back(what + ": refers to " + key.referencedTable +
+                                         ", which is not in the target database");
+                else if (!added)
+                    notCarried.push_back(what + ": refused by the target, as reported");
+                const auto index = table.keyIndexes.find(key.name);
+                if (!added && index != table.keyIndexes.end()) {
+                    trap_.SetStatementText(index->second.text);
+                    if (!trap_.Step(402, [&] { target_.Execute(index->second.text); }))
+                        notCarried.push_back(index->second.carries + ": refused by the target, as reported");
+                }
+            }
+        }
+        for (const ForeignKey& key : keysToRestore_) {
+            if (WasSent(key.table))
+                continue;
+            if (!AddKey(key, key.engineNamed ? std::string() : key.name))
+                for (TableCopyReport& report : reports_)
+                    if (report.table == key.referencedTable)
+                        report.notCarried.push_back("foreign key " + key.name + " of table " + key.table +
+                                                    ", which refers to it: refused by the target after the overwrite, "
+                                                    "as reported");
+        }
+    }
+
+    bool AddKey(const ForeignKey& key, const std::string& name)
+    {
+        trap_.SetStatementText(AddForeignKeyStatement(target_.EngineKind(), key, name));
+        return trap_.Step(406, [&] { target_.Execute(trap_.StatementText()); });
+    }
+
+    bool WasSent(const std::string& table) const
+    {
+        return std::any_of(sent_.begin(), sent_.end(), [&](const SentTable& sent) { return sent.name == table; });
+    }
+
     // False when the connection does not open again.
     bool Reopen(Connection& connection, int number)
     {
@@ -244,6 +327,16 @@ private:
     Connection& source_;
     Connection& target_;
     std::vector<TableCopyReport> reports_;
+
+    // A table this run made, with the keys its source holds.
+    struct SentTable {
+        std::string name;
+        std::vector<ForeignKey> foreignKeys;
+        std::map<std::string, StructureStatement> keyIndexes;
+        std::size_t report;
+    };
+    std::vector<SentTable> sent_;
+    std::vector<ForeignKey> keysToRestore_;
 };
 
 }  // namespace

@@ -150,6 +150,8 @@ std::map<std::string, std::string> MySqlColumnTypes(const MySqlTablePlan& plan, 
     for (const FirebirdIndex& index : source.indexes)
         if (index.expressionSource.empty())
             keyed.insert(index.columns.begin(), index.columns.end());
+    for (const ForeignKey& key : source.foreignKeys)
+        keyed.insert(key.columns.begin(), key.columns.end());
     std::map<std::string, std::string> types;
     for (const MySqlTargetColumn& planned : plan.Columns()) {
         std::string type = planned.typeText;
@@ -262,6 +264,15 @@ CarriedStructure FirebirdStructureFor(const MySqlTableStructure& source, const F
             // Firebird names the key itself: MySQL calls every primary key PRIMARY.
             FirebirdKey key{.primary = true, .columns = columns};
             carried.statements.push_back({FirebirdKeyStatement(key, tableName), what});
+            continue;
+        }
+        const auto backed = std::find_if(source.foreignKeys.begin(), source.foreignKeys.end(),
+                                         [&](const ForeignKey& key) {
+                                             return key.name == index.name && key.columns == columns;
+                                         });
+        if (!index.unique && descending == 0 && backed != source.foreignKeys.end()) {
+            FirebirdIndex made{.name = index.name, .columns = columns};
+            carried.keyIndexes.emplace(backed->name, StructureStatement{FirebirdIndexStatement(made, tableName), what});
             continue;
         }
         const std::string name = FreeFirebirdName(index.name, namesInUse);

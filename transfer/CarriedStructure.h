@@ -17,6 +17,7 @@
 #include "transfer/MySqlTablePlan.h"
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ struct CarriedStructure {
     // What the target cannot hold, each with why: "full-text index FT: Firebird has
     // no full-text index".
     std::vector<std::string> notCarried;
+    // By the name of a foreign key: the index that stands in for the key's own when
+    // the key cannot be added. An index of the source that only backs a foreign key
+    // is made with the key, which on Firebird makes an index of its own.
+    std::map<std::string, StructureStatement> keyIndexes;
 };
 
 // MySQL to Firebird.

@@ -213,6 +213,12 @@ std::vector<std::string> FinishingStatements(const FirebirdTableStructure& layou
             statement += "CONSTRAINT " + QuoteFirebirdName(check.constraintName) + " ";
         statements.push_back(statement + check.source);
     }
+    for (ForeignKey key : layout.foreignKeys) {
+        if (key.referencedTable == key.table)
+            key.referencedTable = tableName;
+        key.table = tableName;
+        statements.push_back(AddForeignKeyStatement(Engine::Firebird, key, key.engineNamed ? "" : key.name));
+    }
     for (const FirebirdIndex& index : layout.indexes) {
         statements.push_back(FirebirdIndexStatement(index, tableName));
         if (index.inactive)
@@ -250,11 +256,25 @@ FirebirdRenameResult RenameFirebirdTable(Connection& connection, const std::stri
         dependents = FirebirdTableDependents(connection, oldName);
         reading.Commit();
     }
+    // Foreign keys follow the table: those it holds are made again on the new table
+    // (a key on itself then refers to the new name), and those that other tables hold
+    // on it are dropped with it and made again to refer to the new name.
+    std::erase_if(dependents, [](const std::string& dependent) { return dependent.starts_with("foreign key "); });
     if (std::string refusal = RenameRefusal(layout, dependents); !refusal.empty())
         return {FirebirdRenameOutcome::Refused, std::move(refusal)};
+    std::vector<ForeignKey> referencing;
+    {
+        Transaction reading(connection);
+        referencing = ReadForeignKeysReferencing(connection, oldName);
+        reading.Commit();
+    }
 
     const std::string copyRows = CopyRowsStatement(layout, oldName, newName);
-    const std::vector<std::string> finishing = FinishingStatements(layout, newName);
+    std::vector<std::string> finishing = FinishingStatements(layout, newName);
+    for (ForeignKey key : referencing) {
+        key.referencedTable = newName;
+        finishing.push_back(AddForeignKeyStatement(Engine::Firebird, key, key.engineNamed ? "" : key.name));
+    }
 
     // When this fails nothing was made.
     connection.Execute(CreateTableStatement(layout, newName));
@@ -272,6 +292,8 @@ FirebirdRenameResult RenameFirebirdTable(Connection& connection, const std::stri
             connection.Execute("ALTER TABLE " + QuoteFirebirdName(newName) + " ALTER COLUMN " +
                                QuoteFirebirdName(column.name) + " RESTART WITH " + current.at(0).at(0).ToText());
         }
+        for (const ForeignKey& key : referencing)
+            connection.Execute(DropForeignKeyStatement(Engine::Firebird, key));
         connection.Execute("DROP TABLE " + QuoteFirebirdName(oldName));
         for (const std::string& statement : finishing)
             connection.Execute(statement);

@@ -25,8 +25,8 @@ std::string RenameRefusal(const FirebirdTableStructure& layout, const std::vecto
 // INSERT ... SELECT of every stored column from one table into the other; empty
 // when the table has no stored column.
 std::string CopyRowsStatement(const FirebirdTableStructure& layout, const std::string& from, const std::string& to);
-// Keys, checks, indexes, comments and privileges for the table `tableName` made
-// from the layout. Constraint and index names are the old ones: these statements
+// Keys, checks, foreign keys (a key of the table on itself refers to `tableName`),
+// indexes, comments and privileges for the table `tableName` made from the layout. Constraint and index names are the old ones: these statements
 // run after the old table is gone.
 std::vector<std::string> FinishingStatements(const FirebirdTableStructure& layout, const std::string& tableName);
 
@@ -49,7 +49,9 @@ struct FirebirdRenameResult {
 // Firebird cannot insert into a table made in the same transaction, so the table is
 // made and committed first; the copy, the drop of the old table and its keys,
 // checks, indexes, comments and privileges then commit together, so the old table
-// goes only when its rows are in the new one.
+// goes only when its rows are in the new one. Foreign keys follow the table in the same
+// transaction: those it holds, and those of other tables on it, which then refer to
+// the new name.
 FirebirdRenameResult RenameFirebirdTable(Connection& connection, const std::string& oldName,
                                          const std::string& newName);
 

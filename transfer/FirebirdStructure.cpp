@@ -358,6 +358,7 @@ FirebirdTableStructure ReadFirebirdTableStructure(Connection& connection, const 
     ReadChecks(connection, table, layout);
     ReadIndexes(connection, table, layout);
     ReadGrants(connection, table, layout);
+    layout.foreignKeys = ReadForeignKeys(connection, table);
     return layout;
 }
 

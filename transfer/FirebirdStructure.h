@@ -6,6 +6,8 @@
 // table anew from it, the send to MySQL carries its keys and counter), with the
 // statement texts that declare those parts again.
 
+#include "transfer/ForeignKeys.h"
+
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -100,6 +102,8 @@ struct FirebirdTableStructure {
     std::vector<FirebirdKey> keys;  // the primary key first
     std::vector<FirebirdCheck> checks;
     std::vector<FirebirdIndex> indexes;
+    // The keys the table holds on others or on itself.
+    std::vector<ForeignKey> foreignKeys;
     // Privileges of others than the user who recreates the table, who owns the new one.
     std::vector<FirebirdGrant> grants;
 };

@@ -155,6 +155,7 @@ MySqlTableStructure ReadMySqlTableStructure(Connection& connection, const std::s
         part.descending = Text(row[3]) == "D";
         part.prefixLength = OptionalInteger(row[4]);
     }
+    layout.foreignKeys = ReadForeignKeys(connection, table);
     return layout;
 }
 

@@ -4,6 +4,8 @@
 // the AUTO_INCREMENT column and its next value, keys and indexes with their column
 // order and direction, and comments. Read here once for every command that needs it.
 
+#include "transfer/ForeignKeys.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,6 +59,8 @@ struct MySqlTableStructure {
     std::string comment;  // empty: none
     std::vector<MySqlDeclaredColumn> columns;
     std::vector<MySqlIndex> indexes;  // the primary key first
+    // The keys the table holds on others or on itself.
+    std::vector<ForeignKey> foreignKeys;
     // The value AUTO_INCREMENT gives the next row, when the table has such a column.
     std::optional<std::int64_t> autoIncrementNext;
 };

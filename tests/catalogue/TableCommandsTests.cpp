@@ -131,10 +131,11 @@ TEST_F(TableCommandsTest, MySqlDeleteDropsTheSelectedTablesAndKeepsTheRestInOrde
     EXPECT_EQ(form.MousePointer(), kPointerDefault);
 }
 
-TEST_F(TableCommandsTest, RefusedDropIsReportedAndKeepsItsEntryWhileAMissingTableLeavesTheList)
+TEST_F(TableCommandsTest, AReferencedTableStaysWithItsReasonWhileAMissingTableLeavesTheList)
 {
     mysql.Execute("CREATE TABLE parent (id INT PRIMARY KEY) ENGINE=InnoDB");
-    mysql.Execute("CREATE TABLE child (parent_id INT, FOREIGN KEY (parent_id) REFERENCES parent (id)) ENGINE=InnoDB");
+    mysql.Execute("CREATE TABLE child (parent_id INT, CONSTRAINT to_parent FOREIGN KEY (parent_id) REFERENCES parent (id))"
+                  " ENGINE=InnoDB");
     mysql.Execute("CREATE TABLE zzz_plain (id INT)");
     form.List1->addItems({"child", "gone", "parent", "zzz_plain"});
     Select(*form.List1, {"gone", "parent", "zzz_plain"});
@@ -143,12 +144,11 @@ TEST_F(TableCommandsTest, RefusedDropIsReportedAndKeepsItsEntryWhileAMissingTabl
 
     EXPECT_EQ(Texts(*form.List1), (Names{"child", "parent"}));
     EXPECT_EQ(MySqlTables(), (Names{"child", "parent"}));
+    EXPECT_EQ(Messages(), (Names{"parent is referenced by child (key to_parent); delete child first or with it"}));
     const auto errors = dialogs.TextsOf(ShownBox::Kind::Error);
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_TRUE(errors[0].contains(QStringLiteral("parent"))) << "the walk goes from the bottom up";
-    EXPECT_TRUE(errors[1].contains(QStringLiteral("gone")));
-    EXPECT_EQ(ErrorLocations(), (Names{"in Quorrel11/7/2013.Form2.PushButton1_Click at line 120",
-                                       "in Quorrel11/7/2013.Form2.PushButton1_Click at line 120"}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("gone")));
+    EXPECT_EQ(ErrorLocations(), (Names{"in Quorrel11/7/2013.Form2.PushButton1_Click at line 120"}));
     EXPECT_EQ(form.MousePointer(), kPointerDefault);
 }
 

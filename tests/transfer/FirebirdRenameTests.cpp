@@ -239,6 +239,45 @@ TEST_F(FirebirdRenameTest, DependentsInEveryDirectionAreNamedButTheTablesOwnPart
                           }));
     EXPECT_EQ(FirebirdTableDependents(connection, "CHILD"),
               std::vector<std::string>{"foreign key FK_CHILD_MIDDLE to table MIDDLE"});
-    EXPECT_EQ(RenameFirebirdTable(connection, "PARENT", "PARENT2").outcome, FirebirdRenameOutcome::Refused);
-    EXPECT_TRUE(TableExists("PARENT"));
+    // Foreign keys alone no longer hold a table: they follow it to its new name.
+    EXPECT_EQ(RenameFirebirdTable(connection, "PARENT", "PARENT2").outcome, FirebirdRenameOutcome::Renamed);
+    EXPECT_FALSE(TableExists("PARENT"));
+    EXPECT_EQ(RenameFirebirdTable(connection, "MIDDLE", "MIDDLE2").outcome, FirebirdRenameOutcome::Refused);
+    EXPECT_TRUE(TableExists("MIDDLE"));
+}
+
+TEST_F(FirebirdRenameTest, ForeignKeysInBothDirectionsAndOnItselfFollowTheRenamedTable)
+{
+    file.Execute("CREATE TABLE DEPT (NUM INTEGER NOT NULL, SUB SMALLINT NOT NULL, HEAD_NO INTEGER, HEAD_SUB SMALLINT,"
+                 " PRIMARY KEY (NUM, SUB), FOREIGN KEY (HEAD_NO, HEAD_SUB) REFERENCES DEPT (NUM, SUB))");
+    file.Execute("CREATE TABLE SITE (ID INTEGER NOT NULL PRIMARY KEY)");
+    file.Execute("ALTER TABLE DEPT ADD SITE_ID INTEGER, ADD CONSTRAINT FK_DEPT_SITE FOREIGN KEY (SITE_ID)"
+                 " REFERENCES SITE (ID) ON DELETE SET NULL");
+    file.Execute("CREATE TABLE STAFF (ID INTEGER, DEPT_NO INTEGER, DEPT_SUB SMALLINT, CONSTRAINT FK_STAFF_DEPT"
+                 " FOREIGN KEY (DEPT_NO, DEPT_SUB) REFERENCES DEPT (NUM, SUB) ON DELETE CASCADE ON UPDATE CASCADE)");
+    file.Execute("INSERT INTO SITE VALUES (7)");
+    file.Execute("INSERT INTO DEPT VALUES (1, 0, NULL, NULL, 7)");
+    file.Execute("INSERT INTO DEPT VALUES (2, 0, 1, 0, NULL)");
+    file.Execute("INSERT INTO STAFF VALUES (10, 2, 0)");
+
+    ASSERT_EQ(RenameFirebirdTable(connection, "DEPT", "DIVISION").outcome, FirebirdRenameOutcome::Renamed);
+
+    const auto shown = [](const std::vector<ForeignKey>& keys) {
+        std::vector<std::string> lines;
+        for (const ForeignKey& key : keys)
+            lines.push_back((key.engineNamed ? std::string("(engine's)") : key.name) + " " + key.table + " -> " +
+                            key.referencedTable + " delete " + std::to_string(static_cast<int>(key.onDelete)) +
+                            " update " + std::to_string(static_cast<int>(key.onUpdate)));
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    EXPECT_EQ(shown(ReadForeignKeys(connection, "DIVISION")),
+              (std::vector<std::string>{"(engine's) DIVISION -> DIVISION delete 0 update 0",
+                                        "FK_DEPT_SITE DIVISION -> SITE delete 2 update 0"}));
+    EXPECT_EQ(shown(ReadForeignKeysReferencing(connection, "DIVISION")),
+              (std::vector<std::string>{"FK_STAFF_DEPT STAFF -> DIVISION delete 1 update 1"}));
+    // The keys hold: a cascade reaches the staff, the key on itself refuses an unknown head.
+    file.Execute("DELETE FROM DIVISION WHERE NUM = 2");
+    EXPECT_EQ(RowsOf(connection, "SELECT COUNT(*) FROM STAFF"), std::vector<std::string>{"0|"});
+    EXPECT_THROW(file.Execute("INSERT INTO DIVISION VALUES (3, 0, 9, 9, NULL)"), std::exception);
 }
