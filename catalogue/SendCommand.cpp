@@ -258,8 +258,10 @@ private:
         bool namesRead = false;
         for (const SentTable& table : sent_) {
             std::vector<std::string>& notCarried = reports_[table.report].notCarried;
-            for (const ForeignKey& key : table.foreignKeys) {
+            for (ForeignKey key : table.foreignKeys) {
                 const std::string what = "foreign key " + key.name;
+                for (const std::string& rule : DropRulesTheTargetLacks(target_.EngineKind(), key))
+                    notCarried.push_back(what + ", " + rule);
                 bool present = false;
                 trap_.Step(406, [&] {
                     if (!namesRead && target_.EngineKind() == Engine::Firebird) {

@@ -182,6 +182,20 @@ std::string DropForeignKeyStatement(Engine engine, const ForeignKey& key)
     return "ALTER TABLE " + QuoteMySqlName(key.table) + " DROP FOREIGN KEY " + QuoteMySqlName(key.name);
 }
 
+std::vector<std::string> DropRulesTheTargetLacks(Engine engine, ForeignKey& key)
+{
+    std::vector<std::string> dropped;
+    if (engine != Engine::MySQL)
+        return dropped;
+    for (auto [rule, word] : {std::pair{&key.onDelete, "ON DELETE"}, std::pair{&key.onUpdate, "ON UPDATE"}})
+        if (*rule == ForeignKeyRule::SetDefault) {
+            *rule = ForeignKeyRule::NoAction;
+            dropped.push_back(std::string(word) +
+                              " SET DEFAULT: MySQL keeps no such rule; the key refuses the change instead");
+        }
+    return dropped;
+}
+
 std::string ForeignKeyNameOn(Engine engine, const ForeignKey& key, std::set<std::string>& firebirdNamesInUse)
 {
     if (key.engineNamed)

@@ -53,6 +53,11 @@ bool ColumnsAreAKeyOf(Connection& connection, const std::string& table, const st
 std::string AddForeignKeyStatement(Engine engine, const ForeignKey& key, const std::string& name);
 std::string DropForeignKeyStatement(Engine engine, const ForeignKey& key);
 
+// MySQL's InnoDB takes ON DELETE / ON UPDATE SET DEFAULT without a word and keeps no
+// rule: on MySQL such a rule becomes NO ACTION, and each one so changed is said, for
+// the notice ("ON DELETE SET DEFAULT: ...").
+std::vector<std::string> DropRulesTheTargetLacks(Engine engine, ForeignKey& key);
+
 // The name a key gets on the target: none for a key the engine named; on Firebird, where
 // a name has at most 31 bytes and is unique in the database among keys and indexes,
 // its own or one made from it (FreeFirebirdName); on MySQL its own.

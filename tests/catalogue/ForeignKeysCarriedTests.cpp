@@ -208,6 +208,23 @@ TEST_F(ForeignKeysCarried, AFirebirdCompanySentWholeToMySqlAndBackKeepsEveryKey)
     EXPECT_EQ(FirebirdForeignKeys(second.path(), false), original);
 }
 
+TEST_F(ForeignKeysCarried, ASetDefaultRuleThatMySqlWouldDropSilentlyIsNamedAndTheKeyStays)
+{
+    firebird.Execute("CREATE TABLE SHELF (ID INTEGER NOT NULL PRIMARY KEY)");
+    firebird.Execute("CREATE TABLE BOOK (ID INTEGER, SHELF_ID INTEGER DEFAULT 0, CONSTRAINT ON_SHELF FOREIGN KEY"
+                     " (SHELF_ID) REFERENCES SHELF (ID) ON DELETE SET DEFAULT ON UPDATE CASCADE)");
+    ListBothDatabases();
+    Select(*form.List2, {"BOOK", "SHELF"});
+    ClickSendToMySql();
+
+    EXPECT_TRUE(Errors().empty()) << BoxesShown();
+    EXPECT_EQ(MySqlForeignKeys(mysql), (Lines{"ON_SHELF: BOOK(SHELF_ID) -> SHELF(ID) delete RESTRICT update CASCADE"}));
+    const std::vector<QString> notices = dialogs.TextsOf(ShownBox::Kind::Message);
+    ASSERT_EQ(notices.size(), 1u) << BoxesShown();
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("foreign key ON_SHELF, ON DELETE SET DEFAULT: MySQL keeps no such rule")))
+        << notices[0].toStdString();
+}
+
 TEST_F(ForeignKeysCarried, OverwritingAReferencedTableKeepsTheKeysOfTheOthersOnIt)
 {
     MakeCompany(firebird);
