@@ -4,6 +4,7 @@
 #include "connections/access/DataAccess.h"
 #include "connections/access/CaseInsensitive.h"
 #include "connections/access/SqlText.h"
+#include "transfer/TriggerForms.h"
 
 #include <algorithm>
 #include <map>
@@ -172,6 +173,67 @@ std::string MySqlKeyColumns(const std::vector<std::string>& columns, bool descen
     return list;
 }
 
+bool IntegerColumn(const FirebirdDeclaredColumn& column)
+{
+    return (column.fieldType == 7 || column.fieldType == 8 || column.fieldType == 16) && column.scale == 0;
+}
+
+bool SoleKeyColumn(const FirebirdTableStructure& source, const std::string& column)
+{
+    return std::any_of(source.keys.begin(), source.keys.end(), [&](const FirebirdKey& key) {
+        return key.columns == std::vector<std::string>{column};
+    });
+}
+
+// What the source's triggers stand for on MySQL: the columns a counting trigger keeps,
+// with the value its generator gives next, and the columns stamped with the time of
+// each change. Every other trigger is named as not carried.
+struct TriggerMeanings {
+    std::map<std::string, std::optional<std::int64_t>> counters;
+    std::set<std::string> stampedOnUpdate;
+};
+
+TriggerMeanings MeaningsOfTriggers(const FirebirdTableStructure& source, const std::map<std::string, std::string>& types,
+                                   std::vector<std::string>& notCarried)
+{
+    TriggerMeanings meanings;
+    for (const FirebirdTrigger& trigger : source.triggers) {
+        const std::string what = "trigger " + trigger.name;
+        if (trigger.inactive) {
+            notCarried.push_back(what + ": it is inactive, and triggers are not carried");
+            continue;
+        }
+        if (trigger.type == kBeforeInsertTrigger) {
+            if (const auto counter = GeneratorCounterOf(trigger.source)) {
+                const auto column = std::find_if(source.columns.begin(), source.columns.end(),
+                                                 [&](const FirebirdDeclaredColumn& c) { return c.name == counter->column; });
+                if (column != source.columns.end() && IntegerColumn(*column) && SoleKeyColumn(source, column->name) &&
+                    types.contains(column->name) && !column->identity && !meanings.counters.contains(column->name)) {
+                    meanings.counters.emplace(column->name, trigger.generatorNext);
+                    continue;
+                }
+                notCarried.push_back(what + ": it counts with generator " + counter->generator + " in column " +
+                                     counter->column + ", which MySQL counts only in an integer column that is a key "
+                                     "of its own");
+                continue;
+            }
+        }
+        if (trigger.type == kBeforeUpdateTrigger) {
+            const std::vector<std::string> stamped = ColumnsStampedOnUpdate(trigger.source);
+            const bool allDateTimes = !stamped.empty() && std::all_of(stamped.begin(), stamped.end(), [&](const std::string& c) {
+                return types.contains(c) && DateTimePrecision(types.at(c));
+            });
+            if (allDateTimes) {
+                meanings.stampedOnUpdate.insert(stamped.begin(), stamped.end());
+                continue;
+            }
+        }
+        notCarried.push_back(what + ": it does more than keep a counter or stamp the time of a change, and triggers "
+                                    "are not carried");
+    }
+    return meanings;
+}
+
 }  // namespace
 
 std::string FreeFirebirdName(const std::string& wanted, const std::set<std::string>& namesInUse)
@@ -299,6 +361,23 @@ CarriedStructure FirebirdStructureFor(const MySqlTableStructure& source, const F
         if (column.autoIncrement && column.name != identity)
             carried.notCarried.push_back("counter of column " + column.name +
                                          ": Firebird counts only in SMALLINT, INTEGER and BIGINT columns");
+
+    // Firebird has no ON UPDATE: a trigger stamps the columns instead.
+    std::vector<std::string> stamped;
+    for (const MySqlDeclaredColumn& column : source.columns) {
+        const FirebirdTargetColumn* planned = PlannedColumn(plan, column.name);
+        if (!column.onUpdateCurrentTimestamp || !planned)
+            continue;
+        if (planned->typeText == "TIMESTAMP")
+            stamped.push_back(column.name);
+        else
+            carried.notCarried.push_back("ON UPDATE CURRENT_TIMESTAMP of column " + column.name +
+                                         ": the column is " + planned->typeText + " on Firebird");
+    }
+    if (!stamped.empty())
+        carried.statements.push_back({OnUpdateTriggerStatement(tableName, CutName(tableName, 21) + "_ON_UPDATE", stamped),
+                                      "ON UPDATE CURRENT_TIMESTAMP of column" + std::string(stamped.size() > 1 ? "s " : " ") +
+                                          FirebirdNameList(stamped)});
     return carried;
 }
 
@@ -372,23 +451,36 @@ CarriedStructure MySqlStructureFor(const FirebirdTableStructure& source, const M
     for (const FirebirdKey& key : source.keys)
         if (key.primary)
             primaryKeyColumns.insert(key.columns.begin(), key.columns.end());
+    TriggerMeanings triggers = MeaningsOfTriggers(source, types, carried.notCarried);
+    for (const FirebirdDeclaredColumn& column : source.columns)
+        if (column.identity && types.contains(column.name))
+            triggers.counters.emplace(column.name, column.identityNextValue);
+    const auto stampText = [&](const FirebirdDeclaredColumn& column) {
+        return triggers.stampedOnUpdate.contains(column.name)
+                   ? " ON UPDATE CURRENT_TIMESTAMP" + DateTimePrecision(types.at(column.name)).value_or("")
+                   : std::string();
+    };
 
     // A MODIFY declares the whole column: NOT NULL and comment go together, before the
     // default that the MODIFY would otherwise drop.
     for (const FirebirdDeclaredColumn& column : source.columns) {
         const bool notNull = column.notNull || column.domainNotNull;
-        if (!types.contains(column.name) || column.identity || (!notNull && !commented(column))
-            || (primaryKeyColumns.contains(column.name) && !commented(column)))
+        const bool stamped = triggers.stampedOnUpdate.contains(column.name);
+        if (!types.contains(column.name) || triggers.counters.contains(column.name) ||
+            (!notNull && !commented(column) && !stamped) ||
+            (primaryKeyColumns.contains(column.name) && !commented(column) && !stamped))
             continue;
         std::string what = notNull ? "NOT NULL" : "";
         if (commented(column))
             what += what.empty() ? "comment" : " and comment";
-        carried.statements.push_back({declared(column, notNull, ""), what + " of column " + column.name});
+        if (stamped)
+            what += what.empty() ? "ON UPDATE" : " and ON UPDATE";
+        carried.statements.push_back({declared(column, notNull, stampText(column).c_str()), what + " of column " + column.name});
     }
     for (const FirebirdDeclaredColumn& column : source.columns) {
         const std::string& defaultSource =
             column.defaultSource.empty() ? column.domainDefaultSource : column.defaultSource;
-        if (!types.contains(column.name) || column.identity || defaultSource.empty())
+        if (!types.contains(column.name) || triggers.counters.contains(column.name) || defaultSource.empty())
             continue;
         const bool ofDateOrTime = column.fieldType == 12 || column.fieldType == 13 || column.fieldType == 35;
         const std::optional<MySqlDefault> value = ParseFirebirdDefault(defaultSource, ofDateOrTime);
@@ -428,12 +520,13 @@ CarriedStructure MySqlStructureFor(const FirebirdTableStructure& source, const M
                                      check.source);
     // MySQL counts only in a column that begins a key, so the counter comes after them.
     for (const FirebirdDeclaredColumn& column : source.columns) {
-        if (!column.identity || !types.contains(column.name))
+        const auto counter = triggers.counters.find(column.name);
+        if (counter == triggers.counters.end())
             continue;
         carried.statements.push_back({declared(column, true, " AUTO_INCREMENT"), "counter of column " + column.name});
-        if (column.identityNextValue)
+        if (counter->second)
             carried.statements.push_back({"ALTER TABLE " + table + " AUTO_INCREMENT = " +
-                                              std::to_string(*column.identityNextValue),
+                                              std::to_string(*counter->second),
                                           "next value of the counter of column " + column.name});
     }
     if (source.description && !source.description->empty())

@@ -1,5 +1,7 @@
 #include "transfer/FirebirdStructure.h"
 
+#include "transfer/TriggerForms.h"
+
 #include "connections/access/DataAccess.h"
 #include "connections/access/SqlText.h"
 
@@ -312,6 +314,29 @@ void ReadGrants(Connection& connection, const std::string& table, FirebirdTableS
     }
 }
 
+void ReadTriggers(Connection& connection, const std::string& table, FirebirdTableStructure& layout)
+{
+    const auto rows = QueryRows(connection,
+        "SELECT RDB$TRIGGER_NAME, RDB$TRIGGER_TYPE, RDB$TRIGGER_INACTIVE, RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS"
+        " WHERE RDB$RELATION_NAME = " + FirebirdStringLiteral(table) + " AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"
+        " ORDER BY RDB$TRIGGER_SEQUENCE, RDB$TRIGGER_NAME");
+    for (const Row& row : rows) {
+        FirebirdTrigger& trigger = layout.triggers.emplace_back();
+        trigger.name = Name(row[0]);
+        trigger.type = NumberOr(row[1], 0);
+        trigger.inactive = NumberOr(row[2], 0) == 1;
+        trigger.source = Source(row[3]);
+        if (trigger.type != kBeforeInsertTrigger || trigger.inactive)
+            continue;
+        if (const auto counter = GeneratorCounterOf(trigger.source)) {
+            const auto current = QueryRows(connection, "SELECT GEN_ID(" + QuoteFirebirdName(counter->generator) +
+                                                           ", 0) FROM RDB$DATABASE");
+            if (!current.empty() && !current[0][0].IsNull())
+                trigger.generatorNext = std::stoll(current[0][0].ToText()) + 1;
+        }
+    }
+}
+
 }  // namespace
 
 std::string FirebirdName(const Variant& value)
@@ -359,6 +384,7 @@ FirebirdTableStructure ReadFirebirdTableStructure(Connection& connection, const 
     ReadIndexes(connection, table, layout);
     ReadGrants(connection, table, layout);
     layout.foreignKeys = ReadForeignKeys(connection, table);
+    ReadTriggers(connection, table, layout);
     return layout;
 }
 

@@ -92,6 +92,17 @@ struct FirebirdGrant {
     bool withGrantOption = false;
 };
 
+// A trigger of the user's on the table.
+struct FirebirdTrigger {
+    std::string name;
+    int type = 0;  // RDB$TRIGGER_TYPE: 1 before insert, 3 before update, ...
+    bool inactive = false;
+    std::string source;  // from AS on
+    // When the trigger keeps a counter (GeneratorCounterOf): the value its generator
+    // gives next.
+    std::optional<std::int64_t> generatorNext;
+};
+
 enum class FirebirdTableKind { Persistent, TemporaryDeleteRows, TemporaryPreserveRows, View, External, System };
 
 struct FirebirdTableStructure {
@@ -104,6 +115,7 @@ struct FirebirdTableStructure {
     std::vector<FirebirdIndex> indexes;
     // The keys the table holds on others or on itself.
     std::vector<ForeignKey> foreignKeys;
+    std::vector<FirebirdTrigger> triggers;
     // Privileges of others than the user who recreates the table, who owns the new one.
     std::vector<FirebirdGrant> grants;
 };

@@ -126,6 +126,7 @@ MySqlTableStructure ReadMySqlTableStructure(Connection& connection, const std::s
         column.notNull = Text(row[3]) == "NO";
         const std::string extra = Lower(Text(row[5]));
         column.autoIncrement = extra.find("auto_increment") != std::string::npos;
+        column.onUpdateCurrentTimestamp = extra.find("on update current_timestamp") != std::string::npos;
         // A generated column has no default: its value is computed, and is not carried.
         if (!column.autoIncrement)
             column.defaultValue = ParseMySqlDefault(OptionalText(row[4]), writtenAsSql,

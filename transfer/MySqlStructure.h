@@ -36,6 +36,8 @@ struct MySqlDeclaredColumn {
     bool notNull = false;
     std::optional<MySqlDefault> defaultValue;  // none when there is none or it is NULL
     bool autoIncrement = false;
+    // ON UPDATE CURRENT_TIMESTAMP: the column takes the time of each change of its row.
+    bool onUpdateCurrentTimestamp = false;
     std::string comment;  // empty: none
 };
 

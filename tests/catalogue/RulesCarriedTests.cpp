@@ -1,0 +1,83 @@
+// What a table's triggers stand for, carried through the send commands against the real
+// engines: a counter kept by a generator and a trigger, and columns stamped with the time
+// of each change (MySQL's ON UPDATE CURRENT_TIMESTAMP), both ways.
+
+#include "tests/catalogue/SendCommandFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace bramblecast::test {
+namespace {
+
+using RulesCarried = SendCommandTest;
+
+TEST_F(RulesCarried, AGeneratorAndItsTriggerBecomeACounterOnMySqlAndATriggerThatDoesMoreIsNamed)
+{
+    firebird.Execute("CREATE GENERATOR EMP_NO_GEN");
+    firebird.Execute("CREATE TABLE EMPLOYEE (EMP_NO SMALLINT NOT NULL PRIMARY KEY, NAME VARCHAR(20), SALARY INTEGER)");
+    firebird.Execute("CREATE TABLE HISTORY (EMP_NO SMALLINT, OLD_SALARY INTEGER)");
+    firebird.Execute("CREATE TRIGGER SET_EMP_NO FOR EMPLOYEE BEFORE INSERT AS\nBEGIN\n    if (new.emp_no is null) then\n"
+                     "    new.emp_no = gen_id(emp_no_gen, 1);\nEND");
+    firebird.Execute("CREATE TRIGGER SAVE_SALARY FOR EMPLOYEE AFTER UPDATE AS BEGIN IF (OLD.SALARY <> NEW.SALARY) THEN"
+                     " INSERT INTO HISTORY VALUES (OLD.EMP_NO, OLD.SALARY); END");
+    firebird.Execute("INSERT INTO EMPLOYEE (NAME) VALUES ('first')");
+    firebird.Execute("INSERT INTO EMPLOYEE (EMP_NO, NAME) VALUES (40, 'given')");
+    firebird.Execute("SET GENERATOR EMP_NO_GEN TO 145");
+    ListBothDatabases();
+    Select(*form.List2, {"EMPLOYEE"});
+    ClickSendToMySql();
+
+    EXPECT_TRUE(Errors().empty()) << BoxesShown();
+    const std::vector<QString> notices = dialogs.TextsOf(ShownBox::Kind::Message);
+    ASSERT_EQ(notices.size(), 1u) << BoxesShown();
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("trigger SAVE_SALARY: it does more than keep a counter")))
+        << notices[0].toStdString();
+    EXPECT_FALSE(notices[0].contains(QStringLiteral("SET_EMP_NO"))) << notices[0].toStdString();
+    EXPECT_EQ(mysql.Query("SELECT EXTRA FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE()"
+                          " AND TABLE_NAME = 'EMPLOYEE' AND COLUMN_NAME = 'EMP_NO'"),
+              (Rows{{"auto_increment"}}));
+    mysql.Execute("INSERT INTO EMPLOYEE (NAME) VALUES ('new')");
+    EXPECT_EQ(mysql.Query("SELECT EMP_NO FROM EMPLOYEE WHERE NAME = 'new'"), (Rows{{"146"}}))
+        << "the counter goes on from the generator";
+}
+
+TEST_F(RulesCarried, ATimeStampedOnUpdateMovesOnFirebirdKeepsAValueSetAndComesBackTheSame)
+{
+    mysql.Execute("CREATE TABLE film (id INT NOT NULL PRIMARY KEY, title VARCHAR(40),"
+                  " last_update TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,"
+                  " seen DATETIME(3) NULL ON UPDATE CURRENT_TIMESTAMP(3))");
+    mysql.Execute("INSERT INTO film VALUES (1, 'a', '2001-01-01 00:00:00', NULL), (2, 'b', '2001-01-01 00:00:00', NULL)");
+    ListBothDatabases();
+    Select(*form.List1, {"film"});
+    ClickSendToFirebird();
+    EXPECT_TRUE(dialogs.shown.empty()) << BoxesShown();
+
+    FirebirdProbe probe(firebird.path());
+    probe.Execute("UPDATE \"film\" SET \"title\" = 'changed' WHERE \"id\" = 1");
+    probe.Execute("UPDATE \"film\" SET \"title\" = 'set', \"last_update\" = '2002-02-02 00:00:00' WHERE \"id\" = 2");
+    EXPECT_EQ(probe.Query("SELECT \"id\", CASE WHEN \"last_update\" > '2020-01-01' THEN 'moved' ELSE"
+                          " CAST(\"last_update\" AS VARCHAR(30)) END, CASE WHEN \"seen\" > '2020-01-01' THEN 'moved'"
+                          " END FROM \"film\" ORDER BY 1"),
+              (Rows{{"1", "moved", "moved"}, {"2", "2002-02-02 00:00:00.0000", "moved"}}));
+
+    // Back to MySQL: the same ON UPDATE as the source declared, at the precision of the
+    // column's type, which Firebird's time stamps give 1/10000 s.
+    const auto extras = [&] {
+        return mysql.Query("SELECT COLUMN_NAME, REGEXP_REPLACE(EXTRA, 'current_timestamp[(][0-9]*[)]', 'now')"
+                           " FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'film'"
+                           " ORDER BY ORDINAL_POSITION");
+    };
+    const Rows declared = extras();
+    ASSERT_EQ(declared[2][1], "on update now");
+    mysql.Execute("DROP TABLE film");
+    form.List1->clear();
+    form.List2->clear();
+    ListBothDatabases();
+    Select(*form.List2, {"film"});
+    ClickSendToMySql();
+    EXPECT_TRUE(dialogs.shown.empty()) << BoxesShown();
+    EXPECT_EQ(extras(), declared);
+}
+
+}  // namespace
+}  // namespace bramblecast::test
