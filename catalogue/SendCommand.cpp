@@ -223,9 +223,26 @@ private:
         report.notCarried.insert(report.notCarried.end(), carried.notCarried.begin(), carried.notCarried.end());
         for (const StructureStatement& statement : carried.statements) {
             trap_.SetStatementText(statement.text);
-            if (!trap_.Step(402, [&] { target_.Execute(statement.text); }))
+            if (!trap_.Step(402, [&] {
+                    if (!statement.breakingRows.empty())
+                        RefuseWhenRowsBreakIt(statement.breakingRows);
+                    target_.Execute(statement.text);
+                }))
                 report.notCarried.push_back(statement.carries + ": refused by the target, as reported");
         }
+    }
+
+    // Throws, as the target would, when rows already there break a rule that the
+    // target would take without looking at them.
+    void RefuseWhenRowsBreakIt(const std::string& breakingRows)
+    {
+        RecordSet counted = target_.Execute(breakingRows);
+        const std::string count = counted.Fields(0).Value.ToText();
+        if (count != "0")
+            throw DataAccessError(GroupedNumber(std::stoll(count)) +
+                                  (count == "1" ? " row of the table breaks" : " rows of the table break") +
+                                  " this rule, which the target would not check for rows already there; it is not "
+                                  "added");
     }
 
     // The table's name joins the target list when the table is there, made by this

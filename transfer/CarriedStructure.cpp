@@ -362,6 +362,24 @@ CarriedStructure FirebirdStructureFor(const MySqlTableStructure& source, const F
             carried.notCarried.push_back("counter of column " + column.name +
                                          ": Firebird counts only in SMALLINT, INTEGER and BIGINT columns");
 
+    // Firebird has no ENUM: a check allows the list's values, and NULL as any check does.
+    for (const MySqlDeclaredColumn& column : source.columns) {
+        if (column.listedValues.empty() || !PlannedColumn(plan, column.name))
+            continue;
+        if (column.dataType == "set") {
+            carried.notCarried.push_back("list of values of SET column " + column.name +
+                                         ": Firebird has no SET, and the column holds any text");
+            continue;
+        }
+        std::string list;
+        for (const std::string& value : column.listedValues)
+            list += (list.empty() ? "" : ", ") + FirebirdStringLiteral(value);
+        const std::string rule = QuoteFirebirdName(column.name) + " IN (" + list + ")";
+        carried.statements.push_back({"ALTER TABLE " + table + " ADD CHECK (" + rule + ")",
+                                      "list of values of ENUM column " + column.name,
+                                      "SELECT COUNT(*) FROM " + table + " WHERE NOT (" + rule + ")"});
+    }
+
     // Firebird has no ON UPDATE: a trigger stamps the columns instead.
     std::vector<std::string> stamped;
     for (const MySqlDeclaredColumn& column : source.columns) {

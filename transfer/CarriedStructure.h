@@ -29,6 +29,10 @@ struct StructureStatement {
     // What it declares, for the notice when the target refuses it: "primary key",
     // "index BY_NAME", "NOT NULL of column NAME".
     std::string carries;
+    // For a rule that the target would not hold the rows already there to (a Firebird
+    // CHECK): a query of how many rows break it, run first, since such a rule is not
+    // added over rows that break it. Empty when the target checks them itself.
+    std::string breakingRows;
     bool operator==(const StructureStatement&) const = default;
 };
 

@@ -101,6 +101,32 @@ std::optional<MySqlDefault> ParseMySqlDefault(const std::optional<std::string>& 
     return MySqlDefault{MySqlDefault::Kind::Expression, text};
 }
 
+std::vector<std::string> ListedValues(const std::string& columnType)
+{
+    std::vector<std::string> values;
+    const std::size_t open = columnType.find('(');
+    if (open == std::string::npos)
+        return values;
+    for (std::size_t at = open + 1; at < columnType.size() && columnType[at] == '\'';) {
+        std::string value;
+        std::size_t next = at + 1;
+        for (; next < columnType.size(); ++next) {
+            if (columnType[next] == '\'') {
+                if (next + 1 < columnType.size() && columnType[next + 1] == '\'') {
+                    value.push_back('\'');
+                    ++next;
+                    continue;
+                }
+                break;
+            }
+            value.push_back(columnType[next]);
+        }
+        values.push_back(std::move(value));
+        at = next + 2;  // past the closing quote and the comma
+    }
+    return values;
+}
+
 MySqlTableStructure ReadMySqlTableStructure(Connection& connection, const std::string& table)
 {
     const std::string where =
@@ -116,7 +142,8 @@ MySqlTableStructure ReadMySqlTableStructure(Connection& connection, const std::s
 
     const bool writtenAsSql = DefaultsWrittenAsSql(connection);
     const auto columns = QueryRows(connection,
-        "SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, COLUMN_COMMENT"
+        "SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, COLUMN_COMMENT,"
+        " COLUMN_TYPE"
         " FROM information_schema.COLUMNS" + where + " ORDER BY ORDINAL_POSITION");
     for (const auto& row : columns) {
         MySqlDeclaredColumn& column = layout.columns.emplace_back();
@@ -132,6 +159,8 @@ MySqlTableStructure ReadMySqlTableStructure(Connection& connection, const std::s
             column.defaultValue = ParseMySqlDefault(OptionalText(row[4]), writtenAsSql,
                                                     extra.find("default_generated") != std::string::npos);
         column.comment = Text(row[6]);
+        if (column.dataType == "enum" || column.dataType == "set")
+            column.listedValues = ListedValues(Text(row[7]));
     }
     const bool counted = std::any_of(layout.columns.begin(), layout.columns.end(),
                                      [](const MySqlDeclaredColumn& column) { return column.autoIncrement; });

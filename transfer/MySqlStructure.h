@@ -32,6 +32,8 @@ struct MySqlDefault {
 struct MySqlDeclaredColumn {
     std::string name;
     std::string dataType;  // information_schema's DATA_TYPE: int, varchar, text, ...
+    // The values an enum or set column may hold, in their order.
+    std::vector<std::string> listedValues;
     std::optional<std::int64_t> characterLength;  // CHARACTER_MAXIMUM_LENGTH
     bool notNull = false;
     std::optional<MySqlDefault> defaultValue;  // none when there is none or it is NULL
@@ -70,6 +72,10 @@ struct MySqlTableStructure {
 // Reads the structure of `table` in the connection's database. Throws DataAccessError
 // when there is no such table.
 MySqlTableStructure ReadMySqlTableStructure(Connection& connection, const std::string& table);
+
+// The values of "enum('a','it''s')" or "set(...)" as information_schema's COLUMN_TYPE
+// writes them.
+std::vector<std::string> ListedValues(const std::string& columnType);
 
 // A default as information_schema's COLUMN_DEFAULT gives it. MariaDB writes it as SQL:
 // a quoted literal ('it''s'), a number, NULL, or an expression (current_timestamp());

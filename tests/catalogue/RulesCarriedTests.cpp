@@ -79,5 +79,36 @@ TEST_F(RulesCarried, ATimeStampedOnUpdateMovesOnFirebirdKeepsAValueSetAndComesBa
     EXPECT_EQ(extras(), declared);
 }
 
+TEST_F(RulesCarried, AnEnumListHoldsOnFirebirdASetListIsNamedAndRowsThatBreakTheListAreReported)
+{
+    mysql.Execute("CREATE TABLE film (id INT NOT NULL PRIMARY KEY, rating ENUM('G', 'PG-13', 'it''s') DEFAULT 'G',"
+                  " features SET('Trailers', 'Deleted Scenes'))");
+    mysql.Execute("INSERT INTO film VALUES (1, 'PG-13', 'Trailers,Deleted Scenes'), (2, 'it''s', NULL), (3, NULL, '')");
+    // A value outside the list, as a server that is not strict stores it.
+    mysql.Execute("CREATE TABLE loose (id INT, rating ENUM('G', 'PG'))");
+    mysql.Execute("SET STATEMENT sql_mode = '' FOR INSERT INTO loose VALUES (1, 'G'), (2, 'X')");
+    ListBothDatabases();
+    Select(*form.List1, {"film", "loose"});
+    ClickSendToFirebird();
+
+    const std::vector<QString> notices = dialogs.TextsOf(ShownBox::Kind::Message);
+    ASSERT_EQ(notices.size(), 1u) << BoxesShown();
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("list of values of SET column features: Firebird has no SET")))
+        << notices[0].toStdString();
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("list of values of ENUM column rating: refused by the target")))
+        << notices[0].toStdString();
+    ASSERT_EQ(Errors().size(), 1u) << BoxesShown();
+    EXPECT_TRUE(Errors()[0].startsWith(QStringLiteral("1 row of the table breaks this rule")))
+        << Errors()[0].toStdString();
+    EXPECT_NE(Errors()[0].indexOf(QStringLiteral("sql: ALTER TABLE \"loose\" ADD CHECK (\"rating\" IN ('G', 'PG'))")), -1)
+        << Errors()[0].toStdString();
+
+    FirebirdProbe probe(firebird.path());
+    probe.Execute("INSERT INTO \"film\" (\"id\", \"rating\") VALUES (4, 'it''s')");
+    probe.Execute("INSERT INTO \"film\" (\"id\", \"rating\") VALUES (5, NULL)");
+    EXPECT_THROW(probe.Execute("INSERT INTO \"film\" (\"id\", \"rating\") VALUES (6, 'R')"), std::exception);
+    EXPECT_EQ(probe.Query("SELECT COUNT(*) FROM \"loose\""), (Rows{{"2"}})) << "the rows stay";
+}
+
 }  // namespace
 }  // namespace bramblecast::test
