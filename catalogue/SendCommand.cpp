@@ -6,6 +6,7 @@
 #include "connections/access/SqlText.h"
 #include "transfer/CopyNotice.h"
 #include "transfer/ForeignKeys.h"
+#include "transfer/SourceObjects.h"
 #include "transfer/SourceTable.h"
 #include "transfer/TransferDirection.h"
 
@@ -64,6 +65,10 @@ public:
                 break;
         }
         AddForeignKeys();
+        // What the source holds besides its tables is named once [412].
+        std::vector<std::string> leftInSource;
+        if (!reports_.empty())
+            trap_.Step(412, [&] { leftInSource = ObjectsNotCarried(source_); });
 
         if (steps_.pointerBeforeClosing)
             trap_.Step(steps_.pointer, [&] { front_.SetPointer(kPointerDefault); });
@@ -72,7 +77,7 @@ public:
         if (!steps_.pointerBeforeClosing)
             trap_.Step(steps_.pointer, [&] { front_.SetPointer(kPointerDefault); });
         trap_.Step(steps_.notice, [&] {
-            const std::string notice = CopyNotice(reports_);
+            const std::string notice = CopyNotice(reports_, leftInSource);
             if (!notice.empty())
                 front_.Boxes().ShowMessage(QString::fromStdString(notice));
         });

@@ -532,6 +532,10 @@ CarriedStructure MySqlStructureFor(const FirebirdTableStructure& source, const M
                                           MySqlKeyColumns(index.columns, index.descending) + ")",
                                       "index " + index.name});
     }
+    for (const FirebirdDeclaredColumn& column : source.columns)
+        if (column.computed && types.contains(column.name))
+            carried.notCarried.push_back("computation of column " + column.name + ", COMPUTED BY " +
+                                         column.computedSource + ": the column holds the values it had, now stored");
     for (const FirebirdCheck& check : source.checks)
         carried.notCarried.push_back("check constraint" +
                                      (check.constraintName.empty() ? "" : " " + check.constraintName) + ": " +

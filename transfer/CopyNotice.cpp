@@ -29,16 +29,18 @@ std::string GroupedNumber(std::int64_t value)
     return out;
 }
 
-std::string CopyNotice(std::span<const TableCopyReport> tables)
+std::string CopyNotice(std::span<const TableCopyReport> tables, std::span<const std::string> leftInSource)
 {
     bool plain = true;
     for (const TableCopyReport& table : tables)
         plain = plain && CopiedPlainly(table);
-    if (plain)
+    if (plain && leftInSource.empty())
         return {};
 
     std::string text = "The tables were sent, with these remarks:\n";
     for (const TableCopyReport& table : tables) {
+        if (plain)
+            break;
         const CopyTotals& totals = table.totals;
         text += "\n" + table.table + ": ";
         if (table.cutShort) {
@@ -61,6 +63,11 @@ std::string CopyNotice(std::span<const TableCopyReport> tables)
                 + " NULL: Firebird has no such date.";
         for (const std::string& part : table.notCarried)
             text += "\n    Not carried: " + part + ".";
+    }
+    if (!leftInSource.empty()) {
+        text += std::string(plain ? "\n" : "\n\n") + "The source database also holds what is not carried, to be made by hand:";
+        for (const std::string& line : leftInSource)
+            text += "\n    " + line + ".";
     }
     return text;
 }

@@ -48,8 +48,9 @@ bool CopiedPlainly(const TableCopyReport& report);
 // "1,000,000"
 std::string GroupedNumber(std::int64_t value);
 
-// One line per table, and beneath it a line for each change; empty when every table
-// was copied plainly.
-std::string CopyNotice(std::span<const TableCopyReport> tables);
+// One line per table, and beneath it a line for each change; then what the source
+// holds besides its tables that is not carried (`leftInSource`, one line a kind).
+// Empty when every table was copied plainly and the source holds nothing more.
+std::string CopyNotice(std::span<const TableCopyReport> tables, std::span<const std::string> leftInSource = {});
 
 }  // namespace bramblecast

@@ -1,5 +1,7 @@
 #include "transfer/MySqlStructure.h"
 
+#include <cstring>
+
 #include "connections/access/CaseInsensitive.h"
 #include "connections/access/DataAccess.h"
 #include "connections/access/SqlText.h"
@@ -111,6 +113,15 @@ std::vector<std::string> ListedValues(const std::string& columnType)
         std::string value;
         std::size_t next = at + 1;
         for (; next < columnType.size(); ++next) {
+            // The server writes the values as quoted literals: a backslash escapes.
+            if (columnType[next] == '\\' && next + 1 < columnType.size()) {
+                const char escaped = columnType[++next];
+                const char* const from = "0nrtZ";
+                const char* const to = "\0\n\r\t\x1A";
+                const char* known = std::strchr(from, escaped);
+                value.push_back(known && escaped != '\0' ? to[known - from] : escaped);
+                continue;
+            }
             if (columnType[next] == '\'') {
                 if (next + 1 < columnType.size() && columnType[next + 1] == '\'') {
                     value.push_back('\'');

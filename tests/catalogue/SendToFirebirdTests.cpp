@@ -33,7 +33,9 @@ TEST_F(SendToFirebird, EveryValueOfEveryMySqlTypeArrivesUnchangedOrInAColumnWide
                   "    Column time became VARCHAR(17) CHARACTER SET UTF8: it holds times outside 00:00:00 to 23:59:59, "
                   "which a Firebird TIME cannot hold.\n"
                   "    3 fractions of a second were cut to 1/10000 s, the finest that Firebird keeps.\n"
-                  "    3 zero dates (0000-00-00) became NULL: Firebird has no such date."});
+                  "    3 zero dates (0000-00-00) became NULL: Firebird has no such date.\n"
+                  "    Not carried: list of values of SET column set: Firebird has no SET, and the column holds any "
+                  "text."});
     EXPECT_TRUE(Questions().empty());
     EXPECT_EQ(Texts(*form.List2), QStringList{"EveryType"});
     EXPECT_EQ(form.MousePointer(), kPointerDefault);

@@ -234,6 +234,14 @@ TEST_F(StructureCarried, ATableWithoutKeysGetsOnlyItsColumnsAndRowsInEitherDirec
     ListBothDatabases();
     Select(*form.List1, {"plain", "plain_view"});
     ClickSendToFirebird();
+    // The view arrives as a table of its rows; the notice says once what made it a view
+    // is not carried.
+    EXPECT_EQ(dialogs.TextsOf(ShownBox::Kind::Message),
+              std::vector<QString>{"The tables were sent, with these remarks:\n"
+                                   "\n"
+                                   "The source database also holds what is not carried, to be made by hand:\n"
+                                   "    1 view: plain_view."});
+    dialogs.shown.clear();
     Select(*form.List2, {"BARE"});
     ClickSendToMySql();
 
