@@ -4,6 +4,7 @@
 // copy: rows refused, columns of a wider type, values the target could not hold as
 // they were, a table cut short, keys or indexes or the like that were not carried. A plain copy ends without one.
 
+#include "transfer/CountedText.h"
 #include "transfer/TableCopy.h"
 #include "transfer/Widening.h"
 
@@ -44,9 +45,6 @@ std::vector<WidenedColumn> WidenedColumns(const Plan& plan)
 }
 
 bool CopiedPlainly(const TableCopyReport& report);
-
-// "1,000,000"
-std::string GroupedNumber(std::int64_t value);
 
 // One line per table, and beneath it a line for each change; empty when every table
 // was copied plainly.

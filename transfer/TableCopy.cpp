@@ -1,5 +1,6 @@
 #include "transfer/TableCopy.h"
 
+#include "transfer/CountedText.h"
 #include "transfer/FirebirdRowWriter.h"
 
 #include "connections/access/SqlText.h"
@@ -30,17 +31,12 @@ std::int64_t FirstNumber(Connection& connection, const std::string& query)
     }
 }
 
-std::string CountText(std::int64_t count, const char* one, const char* many)
-{
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 std::string StopDescription(const DataAccessError& cause, CopySide side, const CopyTotals& totals)
 {
     return cause.Description() + "\r\r"
         + (side == CopySide::Source ? "The rows of this table could no longer be read, so its copy stopped there. "
                                     : "The target could take no more rows, so the copy of this table stopped there. ")
-        + CountText(totals.rowsCommitted, "row had", "rows had") + " been committed and are in the target table.";
+        + Counted(totals.rowsCommitted, "row had", "rows had") + " been committed and are in the target table.";
 }
 
 // Whether the server can undo a group of rows in this table. MySQL tables of other
