@@ -4,8 +4,8 @@
 // copy: rows refused, columns of a wider type, values the target could not hold as
 // they were, a table cut short, keys or indexes or the like that were not carried. A plain copy ends without one.
 
+#include "transfer/CopyEvents.h"
 #include "transfer/CountedText.h"
-#include "transfer/TableCopy.h"
 #include "transfer/Widening.h"
 
 #include <cstdint>

@@ -41,7 +41,7 @@ int FirebirdRowsPerGroup(const FirebirdTablePlan& plan, int wanted)
 
 FirebirdRowWriter::FirebirdRowWriter(Connection& target, const FirebirdTablePlan& plan, const CopyEvents& events,
                                      CopyTotals& totals, int rowsPerGroup)
-    : plan_(plan), events_(events), totals_(totals), columns_(plan.Columns().size()),
+    : plan_(plan), events_(events), totals_(totals), side_(CopySide::Target, totals), columns_(plan.Columns().size()),
       single_(target, plan.ParameterisedInsertText())
 {
     for (std::size_t column = 0; column < columns_; ++column) {
@@ -95,8 +95,7 @@ void FirebirdRowWriter::SendGroup()
     try {
         group_->Execute();
     } catch (const DataAccessError& refusal) {
-        if (refusal.ConnectionUnusable())
-            throw CopyStopped(refusal, CopySide::Target, totals_);
+        side_.StopIfConnectionFailed(refusal);
         SendKeptOneByOne(rows);
         return;
     }

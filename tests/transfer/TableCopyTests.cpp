@@ -1,5 +1,6 @@
 #include "connections/access/DataAccess.h"
 #include "transfer/FirebirdTablePlan.h"
+#include "transfer/MySqlRowWriter.h"
 #include "transfer/MySqlTablePlan.h"
 #include "transfer/TableCopy.h"
 #include "tests/support/TestDatabases.h"
