@@ -42,7 +42,7 @@ int FirebirdRowsPerGroup(const FirebirdTablePlan& plan, int wanted)
 FirebirdRowWriter::FirebirdRowWriter(Connection& target, const FirebirdTablePlan& plan, const CopyEvents& events,
                                      CopyTotals& totals, int rowsPerGroup)
     : plan_(plan), events_(events), totals_(totals), side_(CopySide::Target, totals), columns_(plan.Columns().size()),
-      single_(target, plan.ParameterisedInsertText())
+      single_(side_([&] { return Command(target, plan.ParameterisedInsertText()); }))
 {
     for (std::size_t column = 0; column < columns_; ++column) {
         const FirebirdValueForm form = plan.Columns()[column].valueForm;
@@ -54,8 +54,7 @@ FirebirdRowWriter::FirebirdRowWriter(Connection& target, const FirebirdTablePlan
         try {
             group_ = std::make_unique<Command>(target, plan.ExecuteBlockInsertText(rowsPerGroup));
         } catch (const DataAccessError& failure) {
-            if (failure.ConnectionUnusable())
-                throw;
+            side_.StopIfConnectionFailed(failure);
             return;
         }
         kept_.assign(static_cast<std::size_t>(rowsPerGroup), std::vector<Variant>(columns_));

@@ -63,11 +63,13 @@ MySqlWriting ChooseMySqlWriting(Connection& target, const MySqlTablePlan& plan, 
     MySqlWriting writing;
     try {
         writing.canRollBack = TableCanRollBack(target, plan.TableName());
-    } catch (const DataAccessError&) {
+    } catch (const DataAccessError& failure) {
+        side.StopIfConnectionFailed(failure);
     }
     try {
         writing.longestPacket = LongestPacket(target);
-    } catch (const DataAccessError&) {
+    } catch (const DataAccessError& failure) {
+        side.StopIfConnectionFailed(failure);
     }
     if (!writing.canRollBack)
         return writing;

@@ -61,7 +61,8 @@ CopyTotals CopyRowsToFirebird(RecordSet& source, Connection& target, const Fireb
                               const CopyEvents& events)
 {
     CopyTotals totals;
-    Transaction transaction(target);
+    const SideGuard targetSide(CopySide::Target, totals);
+    Transaction transaction = targetSide([&] { return Transaction(target); });
     FirebirdRowWriter writer(target, plan, events, totals, FirebirdRowsPerGroup(plan, kFirebirdRowsPerGroup));
     WriteRows(source, transaction, writer, events, totals);
     return totals;
@@ -71,9 +72,10 @@ CopyTotals CopyRowsToMySql(RecordSet& source, Connection& target, const MySqlTab
                            const CopyEvents& events)
 {
     CopyTotals totals;
-    PrepareMySqlSession(target);
+    const SideGuard targetSide(CopySide::Target, totals);
+    targetSide([&] { PrepareMySqlSession(target); });
     // The writer ends its background work before the transaction is undone.
-    Transaction transaction(target);
+    Transaction transaction = targetSide([&] { return Transaction(target); });
     MySqlWriting writing = ChooseMySqlWriting(target, plan, totals);
     if (writing.arrayInsert) {
         MySqlArrayWriter writer(target, plan, events, totals, std::move(writing.arrayInsert), writing.longestPacket);

@@ -12,8 +12,9 @@
 // than that.
 //
 // A failure of a connection as a whole (lost, killed, a target that cannot write at
-// all) is not a refused row: the copy stops at once with CopyStopped, instead of
-// trying, and reporting, every remaining row.
+// all) is not a refused row: wherever it comes, before the first row as well as at a
+// commit, the copy stops at once with CopyStopped naming the side that failed, instead
+// of trying, and reporting, every remaining row.
 
 #include "connections/access/DataAccess.h"
 #include "transfer/CopyEvents.h"
