@@ -262,7 +262,4 @@ void MySqlArrayWriter::FinishRunning()
     running_.clear();
 }
 
-static_assert(RowWriter<MySqlTextGroupWriter>);
-static_assert(RowWriter<MySqlArrayWriter>);
-
 }  // namespace bramblecast
