@@ -244,8 +244,7 @@ private:
         RecordSet counted = target_.Execute(breakingRows);
         const std::string count = counted.Fields(0).Value.ToText();
         if (count != "0")
-            throw DataAccessError(GroupedNumber(std::stoll(count)) +
-                                  (count == "1" ? " row of the table breaks" : " rows of the table break") +
+            throw DataAccessError(Counted(std::stoll(count), "row of the table breaks", "rows of the table break") +
                                   " this rule, which the target would not check for rows already there; it is not "
                                   "added");
     }

@@ -2,31 +2,10 @@
 
 namespace bramblecast {
 
-namespace {
-
-std::string Counted(std::int64_t count, const char* one, const char* many)
-{
-    return GroupedNumber(count) + " " + (count == 1 ? one : many);
-}
-
-}  // namespace
-
 bool CopiedPlainly(const TableCopyReport& report)
 {
     return report.totals.rowsRefused == 0 && report.totals.fractionsCut == 0 && report.zeroDatesMadeNull == 0
         && report.widened.empty() && !report.cutShort && report.notCarried.empty();
-}
-
-std::string GroupedNumber(std::int64_t value)
-{
-    const std::string digits = std::to_string(value < 0 ? -value : value);
-    std::string out = value < 0 ? "-" : "";
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out.push_back(',');
-        out.push_back(digits[i]);
-    }
-    return out;
 }
 
 std::string CopyNotice(std::span<const TableCopyReport> tables, std::span<const std::string> leftInSource)

@@ -4,7 +4,8 @@
 // copy: rows refused, columns of a wider type, values the target could not hold as
 // they were, a table cut short, keys or indexes or the like that were not carried. A plain copy ends without one.
 
-#include "transfer/TableCopy.h"
+#include "transfer/CopyEvents.h"
+#include "transfer/CountedText.h"
 #include "transfer/Widening.h"
 
 #include <cstdint>
@@ -44,9 +45,6 @@ std::vector<WidenedColumn> WidenedColumns(const Plan& plan)
 }
 
 bool CopiedPlainly(const TableCopyReport& report);
-
-// "1,000,000"
-std::string GroupedNumber(std::int64_t value);
 
 // One line per table, and beneath it a line for each change; then what the source
 // holds besides its tables that is not carried (`leftInSource`, one line a kind).

@@ -1,6 +1,7 @@
 #include "transfer/FirebirdRowWriter.h"
 
 #include "connections/access/DateTimeText.h"
+#include "connections/access/FirebirdLimits.h"
 
 #include <algorithm>
 
@@ -8,10 +9,15 @@ namespace bramblecast {
 
 namespace {
 
-// What Firebird takes in one statement: its text, and its input message, in which a
-// blob column's short text travels as a string.
+// The longest text of a group's statement.
 constexpr std::size_t kLongestStatementText = 60000;
-constexpr std::size_t kLongestInputMessage = 60000;
+// A row's part of the input message is reckoned below from its values' sizes alone,
+// without the alignment of each value in the message, so a group is planned within
+// the message limit less a margin.
+constexpr std::size_t kMessageMargin = 5000;
+constexpr std::size_t kLongestGroupMessage = kFirebirdLongestInputMessage - kMessageMargin;
+// The room a row leaves in the message for each blob column's short text, which
+// travels as a string.
 constexpr std::size_t kShortTextBytes = 1536;
 
 }  // namespace
@@ -28,15 +34,15 @@ int FirebirdRowsPerGroup(const FirebirdTablePlan& plan, int wanted)
     // bytes and length word instead of the blob's id.
     const std::size_t rowMessage = plan.RecordBytes() + 2 * columns + blobs * (kShortTextBytes + 2);
     const std::size_t rowText = plan.ExecuteBlockInsertText(1).size();
-    const std::size_t fitting = std::min(kLongestInputMessage / std::max<std::size_t>(rowMessage, 1),
+    const std::size_t fitting = std::min(kLongestGroupMessage / std::max<std::size_t>(rowMessage, 1),
                                          kLongestStatementText / rowText);
     return static_cast<int>(std::clamp<std::size_t>(fitting, 1, static_cast<std::size_t>(std::max(wanted, 1))));
 }
 
 FirebirdRowWriter::FirebirdRowWriter(Connection& target, const FirebirdTablePlan& plan, const CopyEvents& events,
                                      CopyTotals& totals, int rowsPerGroup)
-    : plan_(plan), events_(events), totals_(totals), columns_(plan.Columns().size()),
-      single_(target, plan.ParameterisedInsertText())
+    : plan_(plan), events_(events), totals_(totals), side_(CopySide::Target, totals), columns_(plan.Columns().size()),
+      single_(side_([&] { return Command(target, plan.ParameterisedInsertText()); }))
 {
     for (std::size_t column = 0; column < columns_; ++column) {
         const FirebirdValueForm form = plan.Columns()[column].valueForm;
@@ -48,8 +54,7 @@ FirebirdRowWriter::FirebirdRowWriter(Connection& target, const FirebirdTablePlan
         try {
             group_ = std::make_unique<Command>(target, plan.ExecuteBlockInsertText(rowsPerGroup));
         } catch (const DataAccessError& failure) {
-            if (failure.ConnectionUnusable())
-                throw;
+            side_.StopIfConnectionFailed(failure);
             return;
         }
         kept_.assign(static_cast<std::size_t>(rowsPerGroup), std::vector<Variant>(columns_));
@@ -89,8 +94,7 @@ void FirebirdRowWriter::SendGroup()
     try {
         group_->Execute();
     } catch (const DataAccessError& refusal) {
-        if (refusal.ConnectionUnusable())
-            throw CopyStopped(refusal, CopySide::Target, totals_);
+        side_.StopIfConnectionFailed(refusal);
         SendKeptOneByOne(rows);
         return;
     }

@@ -9,8 +9,8 @@
 // are missing and each is reported with its own INSERT text.
 
 #include "connections/access/DataAccess.h"
+#include "transfer/CopyEvents.h"
 #include "transfer/FirebirdTablePlan.h"
-#include "transfer/TableCopy.h"
 
 #include <memory>
 #include <vector>
@@ -56,6 +56,10 @@ public:
     // The rows the target has accepted.
     std::int64_t Landed() const { return landed_; }
 
+    // A commit may come in the middle of a group: Flush sends its rows one by one, at
+    // most once per commit.
+    bool ReadyToCommit() const { return true; }
+
 private:
     template <typename ValueAt>
     void WriteOne(ValueAt&& valueAt)
@@ -82,8 +86,7 @@ private:
     template <typename ValueAt>
     void Refuse(ValueAt&& valueAt, const DataAccessError& refusal)
     {
-        if (refusal.ConnectionUnusable())
-            throw CopyStopped(refusal, CopySide::Target, totals_);
+        side_.StopIfConnectionFailed(refusal);
         ++totals_.rowsRefused;
         literal_.clear();
         plan_.AppendInsertText(literal_, valueAt);
@@ -99,6 +102,7 @@ private:
     const FirebirdTablePlan& plan_;
     const CopyEvents& events_;
     CopyTotals& totals_;
+    SideGuard side_;
     std::size_t columns_;
     std::vector<int> timeColumns_;
     Command single_;

@@ -349,10 +349,10 @@ unsigned BlobStringLength(IMessageMetadata* declared, ThrowStatus* status)
     if (blobs == 0)
         return 0;
     const unsigned others = declared->getMessageLength(status) - blobs * sizeof(ISC_QUAD);
-    if (others >= kLongestInputMessage)
+    if (others >= kFirebirdLongestInputMessage)
         return 0;
     // Each string also takes its length word and up to two bytes of alignment.
-    const unsigned perBlob = (kLongestInputMessage - others) / blobs;
+    const unsigned perBlob = (kFirebirdLongestInputMessage - others) / blobs;
     const unsigned length = std::min(kLongestStringBoundBlob, perBlob > 4 ? perBlob - 4 : 0);
     return length >= kShortestStringBoundBlob ? length : 0;
 }

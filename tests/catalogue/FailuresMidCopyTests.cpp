@@ -79,7 +79,7 @@ protected:
         EXPECT_EQ(ReportedLines(), std::vector<int>{line});
         const std::string report = Errors()[0].toStdString();
         EXPECT_NE(report.find(enginesWords), std::string::npos) << report;
-        EXPECT_NE(report.find("100000 rows had been committed and are in the target table."), std::string::npos)
+        EXPECT_NE(report.find("100,000 rows had been committed and are in the target table."), std::string::npos)
             << report;
         EXPECT_EQ(dialogs.TextsOf(ShownBox::Kind::Message),
                   std::vector<QString>{"The tables were sent, with these remarks:\n\n"

@@ -211,3 +211,33 @@ TEST(FirebirdGroupSize, StaysWithinWhatOneStatementTakes)
     // A row of many long texts leaves room for one row only.
     EXPECT_EQ(FirebirdRowsPerGroup(FirebirdTablePlan("t", IdAndTexts(60)), 50), 1);
 }
+
+// The plan the copy makes for a MySQL table of these columns.
+FirebirdTablePlan PlanOfMySqlTable(const std::string& columns)
+{
+    ScratchMySqlDatabase mysql;
+    mysql.Execute("CREATE TABLE t (" + columns + ")");
+    Connection connection;
+    connection.Open(MySQLConnectionString(mysql.Login()));
+    RecordSet rows;
+    rows.Open("SELECT * FROM t", connection);
+    return FirebirdTablePlan("t", FieldsOf(rows));
+}
+
+// The group sizes the benchmark's figures were measured with, for its narrow table and
+// for its wide one with two long texts.
+TEST(FirebirdGroupSize, KeepsTheSizesMeasuredForANarrowAndAWideTable)
+{
+    EXPECT_EQ(FirebirdRowsPerGroup(PlanOfMySqlTable("id INT NOT NULL PRIMARY KEY, name VARCHAR(40), amount DOUBLE, "
+                                                    "born DATE, price DECIMAL(10,2), note TEXT"),
+                                   kFirebirdRowsPerGroup),
+              34);
+    EXPECT_EQ(FirebirdRowsPerGroup(
+                  PlanOfMySqlTable("id INT NOT NULL PRIMARY KEY, status SMALLINT, region INT, account BIGINT, weekday "
+                                   "SMALLINT, stock INT, price DECIMAL(12,2), rate DECIMAL(10,4), created DATETIME, "
+                                   "changed DATETIME, active SMALLINT, name VARCHAR(40), address VARCHAR(100), "
+                                   "description TEXT, history TEXT, score DOUBLE, counter BIGINT, delta INT, code INT, "
+                                   "kind SMALLINT"),
+                  kFirebirdRowsPerGroup),
+              15);
+}

@@ -1,5 +1,6 @@
 #include "connections/access/DataAccess.h"
 #include "transfer/FirebirdTablePlan.h"
+#include "transfer/MySqlRowWriter.h"
 #include "transfer/MySqlTablePlan.h"
 #include "transfer/TableCopy.h"
 #include "tests/support/TestDatabases.h"
@@ -101,6 +102,45 @@ protected:
                   0);
     }
 
+    // The target's connection ended from another one, as a server restart or an
+    // administrator ends it.
+    void LoseTheTargetsConnection()
+    {
+        if constexpr (kToFirebird)
+            firebird.Execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = "
+                             + std::to_string(Count(target, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE")));
+        else
+            mysql.Execute("KILL CONNECTION " + std::to_string(Count(target, "SELECT CONNECTION_ID()")));
+    }
+
+    // A target lost before the copy's first statement on it, while the copy prepares
+    // its transaction, session and statements: the copy stops as one whose target
+    // failed, so that the next table gets a new connection, instead of failing as if
+    // this table alone could not be copied.
+    void ExpectATargetLostBeforeTheFirstGroupToStopTheCopyOnTheTargetSide()
+    {
+        FillSource("numbers", 50);
+        const Plan plan = PlanFor("SELECT * FROM " + InSource("numbers"), "numbers");
+        target.Execute(plan.CreateTableText());
+        LoseTheTargetsConnection();
+
+        try {
+            Copy(plan);
+            ADD_FAILURE() << "the copy ended as if the target had taken the rows";
+        } catch (const CopyStopped& stop) {
+            EXPECT_EQ(stop.Side(), CopySide::Target);
+            EXPECT_TRUE(stop.ConnectionUnusable());
+            EXPECT_EQ(stop.Totals().rowsCommitted, 0);
+            EXPECT_NE(stop.Description().find("The target could take no more rows, so the copy of this table "
+                                              "stopped there. 0 rows had been committed"),
+                      std::string::npos)
+                << stop.Description();
+        } catch (const DataAccessError& failure) {
+            ADD_FAILURE() << "the lost target ended the copy as a plain failure: " << failure.what();
+        }
+        EXPECT_TRUE(recorded.refusals.empty()) << "no row is reported as refused";
+    }
+
     ScratchMySqlDatabase mysql;
     ScratchFirebirdFile firebird;
     Connection source;
@@ -133,6 +173,16 @@ TEST_F(CopyToFirebird, ACopyCutShortLeavesOnlyTheCommittedWholeRows)
 TEST_F(CopyToMySql, ACopyCutShortLeavesOnlyTheCommittedWholeRows)
 {
     ExpectACopyCutShortToLeaveOnlyTheCommittedWholeRows();
+}
+
+TEST_F(CopyToFirebird, ATargetLostBeforeTheFirstGroupStopsTheCopyOnTheTargetSide)
+{
+    ExpectATargetLostBeforeTheFirstGroupToStopTheCopyOnTheTargetSide();
+}
+
+TEST_F(CopyToMySql, ATargetLostBeforeTheFirstGroupStopsTheCopyOnTheTargetSide)
+{
+    ExpectATargetLostBeforeTheFirstGroupToStopTheCopyOnTheTargetSide();
 }
 
 TEST_F(CopyToFirebird, OneRefusedRowInTheMiddleIsReportedWithItsOwnTextAndAllOthersLand)
