@@ -14,13 +14,6 @@ constexpr unsigned kOctetsCharSet = 1;
 constexpr unsigned kUnicodeFssCharSet = 3;
 constexpr unsigned kUtf8CharSet = 4;
 
-// Text in these character sets is read as it is stored: NONE and OCTETS are bytes
-// without a character set, and the other two are UTF-8 already.
-bool StoredAsUtf8OrBytes(unsigned charSet)
-{
-    return charSet == 0 || charSet == kOctetsCharSet || charSet == kUnicodeFssCharSet || charSet == kUtf8CharSet;
-}
-
 // Bytes per character of the character sets whose characters take more than one.
 unsigned BytesPerCharacter(unsigned charSet)
 {
@@ -271,6 +264,11 @@ std::string_view FirstCharacters(std::string_view utf8, unsigned characters)
 }
 
 }  // namespace
+
+bool StoredAsUtf8OrBytes(unsigned charSet)
+{
+    return charSet == 0 || charSet == kOctetsCharSet || charSet == kUnicodeFssCharSet || charSet == kUtf8CharSet;
+}
 
 MessageLayout DescribeColumns(IMessageMetadata* metadata, ThrowStatus* status, std::vector<Field>& fields)
 {
