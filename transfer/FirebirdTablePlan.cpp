@@ -2,6 +2,7 @@
 
 #include "transfer/DataTypeName.h"
 #include "connections/access/DateTimeText.h"
+#include "connections/access/FirebirdLimits.h"
 #include "transfer/NumberLiterals.h"
 #include "connections/access/SqlText.h"
 
@@ -86,7 +87,7 @@ void MakeVarChar(PlannedColumn& planned, std::int64_t length, bool octets)
     // Firebird refuses VARCHAR(0); a zero-length source column holds only '' and NULL.
     length = std::max<std::int64_t>(length, 1);
     const std::int64_t bytes = length * BytesPerCharacter(octets);
-    if (bytes > FirebirdTablePlan::kLongestVarChar) {
+    if (bytes > kLongestFirebirdVarChar) {
         MakeBlob(planned, octets);
         return;
     }

@@ -53,9 +53,6 @@ struct FirebirdTargetColumn {
 // through the legacy calls' 16-bit length or NUL-terminated text.
 class FirebirdTablePlan {
 public:
-    // Longest VARCHAR Firebird accepts, in bytes; longer columns become BLOBs. A UTF8
-    // character counts four bytes.
-    static constexpr std::int64_t kLongestVarChar = 32765;
     // Firebird refuses a table whose stored record would be longer than this.
     static constexpr std::size_t kLongestRecord = 65535;
     // Firebird refuses a string or X'' literal of more bytes than this; longer values are

@@ -299,7 +299,7 @@ Owned<IMessageMetadata> OutputMetadata(Firebird::IStatement* statement, ThrowSta
             builder = Owned<Firebird::IMetadataBuilder>(declared->getBuilder(status));
         const unsigned characters = declared->getLength(status, i) / BytesPerCharacter(charSet);
         builder->setCharSet(status, i, kUtf8CharSet);
-        builder->setLength(status, i, std::min(characters * 4, type == SQL_TEXT ? 32767u : 32765u));
+        builder->setLength(status, i, std::min(characters * 4, type == SQL_TEXT ? kLongestFirebirdChar : kLongestFirebirdVarChar));
     }
     if (!builder)
         return declared;
@@ -351,7 +351,7 @@ unsigned BlobStringLength(IMessageMetadata* declared, ThrowStatus* status)
         return 0;
     // Each string also takes its length word and up to two bytes of alignment.
     const unsigned perBlob = (kLongestInputMessage - others) / blobs;
-    const unsigned length = std::min(kLongestStringBoundBlob, perBlob > 4 ? perBlob - 4 : 0);
+    const unsigned length = std::min(kLongestFirebirdVarChar, perBlob > 4 ? perBlob - 4 : 0);
     return length >= kShortestStringBoundBlob ? length : 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "connections/access/DateTimeText.h"
 #include "connections/access/FirebirdClient.h"
+#include "connections/access/FirebirdLimits.h"
 
 #include <cstdint>
 #include <cstring>
@@ -108,9 +109,8 @@ MessageLayout DescribeParameters(Firebird::IMessageMetadata* metadata, ThrowStat
 // itself from a string parameter at no cost. So blob parameters are sent as VARCHAR
 // parameters (of the blob's character set; OCTETS for binary blobs) as long as the
 // whole input message stays within kLongestInputMessage; longer values still go
-// through a blob handle. The longest such string is kLongestStringBoundBlob, or less
+// through a blob handle. The longest such string is the longest VARCHAR, or less
 // where the message has many blobs (a statement inserting many rows at once).
-constexpr unsigned kLongestStringBoundBlob = 32765;
 constexpr unsigned kLongestInputMessage = 65000;
 // Below this the strings would catch too few values to be worth it.
 constexpr unsigned kShortestStringBoundBlob = 256;
