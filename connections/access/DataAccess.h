@@ -5,6 +5,7 @@
 // string chooses the engine. Every failure throws DataAccessError with the engine's
 // own message; no member of this layer ever shows anything to the user.
 
+#include "connections/access/DataTypes.h"
 #include "connections/access/Variant.h"
 
 #include <cstdint>
@@ -16,49 +17,6 @@
 #include <vector>
 
 namespace bramblecast {
-
-// The type codes a row set reports for a field.
-enum DataTypeEnum : int {
-    adEmpty = 0,
-    adSmallInt = 2,
-    adInteger = 3,
-    adSingle = 4,
-    adDouble = 5,
-    adCurrency = 6,
-    adDate = 7,
-    adBSTR = 8,
-    adIDispatch = 9,
-    adError = 10,
-    adBoolean = 11,
-    adVariant = 12,
-    adIUnknown = 13,
-    adDecimal = 14,
-    adTinyInt = 16,
-    adUnsignedTinyInt = 17,
-    adUnsignedSmallInt = 18,
-    adUnsignedInt = 19,
-    adBigInt = 20,
-    adUnsignedBigInt = 21,
-    adFileTime = 64,
-    adGUID = 72,
-    adBinary = 128,
-    adChar = 129,
-    adWChar = 130,
-    adNumeric = 131,
-    adUserDefined = 132,
-    adDBDate = 133,
-    adDBTime = 134,
-    adDBTimeStamp = 135,
-    adChapter = 136,
-    adPropVariant = 138,
-    adVarNumeric = 139,
-    adVarChar = 200,
-    adLongVarChar = 201,
-    adVarWChar = 202,
-    adLongVarWChar = 203,
-    adVarBinary = 204,
-    adLongVarBinary = 205,
-};
 
 enum CursorLocationEnum : int { adUseServer = 2, adUseClient = 3 };
 enum CursorTypeEnum : int { adOpenForwardOnly = 0, adOpenKeyset = 1, adOpenDynamic = 2, adOpenStatic = 3 };
