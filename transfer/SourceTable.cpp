@@ -134,12 +134,7 @@ SourceTable::SourceTable(Connection& source, const std::string& table, const std
     const std::string select = "SELECT * FROM " + (firebird ? QuoteFirebirdName(table) : QuoteMySqlName(table));
     source.BeginSnapshot();
     try {
-        std::vector<Field> fields;
-        {
-            RecordSet layout = source.Execute(select + " WHERE 1 = 0");
-            for (int i = 0; i < layout.FieldCount(); ++i)
-                fields.push_back(layout.Fields(i));
-        }
+        const std::vector<Field> fields = FieldsOf(source.Execute(select + " WHERE 1 = 0"));
         widenings_ = firebird ? SurveyFirebirdValues(source, table, fields) : SurveyMySqlValues(source, table, fields);
         if (beforeRows)
             beforeRows();

@@ -216,6 +216,28 @@ void Transaction::CommitAndContinue()
     connection_.BeginTrans();
 }
 
+std::vector<Field> FieldsOf(const RecordSet& rows)
+{
+    std::vector<Field> fields;
+    for (int i = 0; i < rows.FieldCount(); ++i)
+        fields.push_back(rows.Fields(i));
+    return fields;
+}
+
+std::vector<std::vector<Variant>> QueryRows(Connection& connection, const std::string& statement)
+{
+    std::vector<std::vector<Variant>> rows;
+    RecordSet rowSet = connection.Execute(statement);
+    if (!rowSet.IsOpen())
+        return rows;
+    for (; !rowSet.Eof(); rowSet.MoveNext()) {
+        std::vector<Variant>& row = rows.emplace_back();
+        for (int i = 0; i < rowSet.FieldCount(); ++i)
+            row.push_back(rowSet.Fields(i).Value);
+    }
+    return rows;
+}
+
 void CreateFirebirdDatabase(const std::string& path, const std::string& user, const std::string& password)
 {
     detail::CreateFirebirdDatabaseFile(path, user, password);

@@ -218,6 +218,14 @@ private:
     Connection& connection_;
 };
 
+// The fields of a row set, layout and current values, copied (as a table plan takes
+// them).
+std::vector<Field> FieldsOf(const RecordSet& rows);
+
+// Every row a statement gives, each as its values in column order; none for a
+// statement that gives no rows.
+std::vector<std::vector<Variant>> QueryRows(Connection& connection, const std::string& statement);
+
 // Creates an empty Firebird database file (dialect 3, no default character set).
 void CreateFirebirdDatabase(const std::string& path, const std::string& user = "SYSDBA",
                             const std::string& password = "");
