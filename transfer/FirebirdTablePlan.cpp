@@ -95,7 +95,7 @@ void MakeVarChar(PlannedColumn& planned, std::int64_t length, bool octets)
     planned.column.valueForm = octets ? FirebirdValueForm::Binary : FirebirdValueForm::Text;
     planned.column.numeric = false;
     planned.column.typeText = "VARCHAR(";
-    AppendDecimal(planned.column.typeText, length);
+    AppendInteger(planned.column.typeText, length);
     planned.column.typeText += octets ? ") CHARACTER SET OCTETS" : ") CHARACTER SET UTF8";
     planned.storage = {static_cast<std::size_t>(bytes) + 2, 2};
     planned.varCharBytes = bytes;
@@ -133,9 +133,9 @@ void MakeExactNumber(PlannedColumn& planned, const char* typeWord, const Field& 
     std::string& text = planned.column.typeText;
     text = typeWord;
     text += '(';
-    AppendDecimal(text, field.Precision);
+    AppendInteger(text, field.Precision);
     text += ',';
-    AppendDecimal(text, field.NumericScale);
+    AppendInteger(text, field.NumericScale);
     text += ')';
     planned.column.valueForm = FirebirdValueForm::Number;
     planned.column.numeric = true;
@@ -395,7 +395,7 @@ FirebirdTablePlan::FirebirdTablePlan(std::string_view tableName, std::span<const
             parameterisedInsertText_ += ',';
         parameterisedInsertText_ += '?';
         if (column.numeric) {
-            AppendDecimal(numericColumnList_, static_cast<std::int64_t>(position));
+            AppendInteger(numericColumnList_, static_cast<std::int64_t>(position));
             numericColumnList_ += ',';
         }
         columns_.push_back(std::move(column));
@@ -412,7 +412,7 @@ std::string FirebirdTablePlan::ExecuteBlockInsertText(int rows) const
         if (parameter > 0)
             text += ',';
         text += 'P';
-        AppendDecimal(text, static_cast<std::int64_t>(parameter));
+        AppendInteger(text, static_cast<std::int64_t>(parameter));
         text += ' ';
         text += columns_[parameter % columns_.size()].typeText;
         text += " = ?";
@@ -425,7 +425,7 @@ std::string FirebirdTablePlan::ExecuteBlockInsertText(int rows) const
         else
             text += ',';
         text += ":P";
-        AppendDecimal(text, static_cast<std::int64_t>(parameter));
+        AppendInteger(text, static_cast<std::int64_t>(parameter));
         if ((parameter + 1) % columns_.size() == 0)
             text += ");\n";
     }

@@ -30,6 +30,6 @@ void AppendFirebirdFloat(std::string& out, float value);
 void AppendMySqlFloat(std::string& out, float value);
 
 // An integer in decimal digits, as in VARCHAR(20) or the list "0,3,".
-void AppendDecimal(std::string& out, std::int64_t value);
+void AppendInteger(std::string& out, std::int64_t value);
 
 }  // namespace bramblecast
