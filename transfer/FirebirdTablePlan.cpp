@@ -394,10 +394,6 @@ FirebirdTablePlan::FirebirdTablePlan(std::string_view tableName, std::span<const
         if (position > 0)
             parameterisedInsertText_ += ',';
         parameterisedInsertText_ += '?';
-        if (column.numeric) {
-            AppendInteger(numericColumnList_, static_cast<std::int64_t>(position));
-            numericColumnList_ += ',';
-        }
         columns_.push_back(std::move(column));
     }
     parameterisedInsertText_ += ')';

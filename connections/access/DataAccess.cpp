@@ -123,7 +123,7 @@ void Connection::Open(const std::string& connectionString)
 {
     if (session_)
         throw DataAccessError("Operation is not allowed when the object is open.");
-    detail::SessionOptions options{CursorLocation, CommandTimeout, ConnectionTimeout};
+    detail::SessionOptions options{CommandTimeout, ConnectionTimeout};
     ConnectionTarget target = ParseConnectionString(connectionString);
     if (auto* mysql = std::get_if<MySqlTarget>(&target))
         session_ = detail::OpenMySqlSession(*mysql, options);

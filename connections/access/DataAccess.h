@@ -111,9 +111,10 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Accepted before Open. The cursor location does not change how rows are read
-    // (row sets always count exactly and stream); the time-outs are in seconds and
-    // are applied where the client library has an equivalent (0 means no limit).
+    // Accepted before Open. The cursor location is only kept: it does not change how
+    // rows are read (row sets always count exactly and stream), and no engine is told
+    // of it. The time-outs are in seconds and are applied where the client library
+    // has an equivalent (0 means no limit).
     int CursorLocation = adUseServer;
     int CommandTimeout = 30;
     int ConnectionTimeout = 15;
