@@ -364,10 +364,7 @@ double TimeFirebirdInserts(const Arguments& args, int rowsPerGroup, std::int64_t
 
     RecordSet rows;
     rows.Open("SELECT * FROM " + QuoteMySqlName(args.table), mysql);
-    std::vector<Field> fields;
-    for (int i = 0; i < rows.FieldCount(); ++i)
-        fields.push_back(rows.Fields(i));
-    FirebirdTablePlan plan(args.table, fields);
+    FirebirdTablePlan plan(args.table, FieldsOf(rows));
     firebird.Execute(plan.CreateTableText());
 
     Clock::duration engine{};
@@ -413,10 +410,7 @@ int LimitToFirebird(const Arguments& args)
         OpenMySql(mysql, args);
         RecordSet rows;
         rows.Open("SELECT * FROM " + QuoteMySqlName(args.table) + " LIMIT 1", mysql);
-        std::vector<Field> fields;
-        for (int i = 0; i < rows.FieldCount(); ++i)
-            fields.push_back(rows.Fields(i));
-        rowsPerGroup = FirebirdRowsPerGroup(FirebirdTablePlan(args.table, fields), kFirebirdRowsPerGroup);
+        rowsPerGroup = FirebirdRowsPerGroup(FirebirdTablePlan(args.table, FieldsOf(rows)), kFirebirdRowsPerGroup);
     }
     double best = perRow;
     std::string method = "prepared-insert";
@@ -451,10 +445,7 @@ double MySqlLimitSeconds(const Arguments& args, std::int64_t& count, const MySql
 
     RecordSet rows;
     rows.Open("SELECT * FROM " + QuoteFirebirdName(args.table), firebird);
-    std::vector<Field> fields;
-    for (int i = 0; i < rows.FieldCount(); ++i)
-        fields.push_back(rows.Fields(i));
-    MySqlTablePlan plan(args.table, fields);
+    MySqlTablePlan plan(args.table, FieldsOf(rows));
     mysql.Execute(plan.CreateTableText());
 
     Clock::duration engine{};

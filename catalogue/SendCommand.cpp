@@ -21,14 +21,6 @@ namespace bramblecast {
 
 namespace {
 
-std::vector<Field> FieldsOf(const RecordSet& rows)
-{
-    std::vector<Field> fields;
-    for (int column = 0; column < rows.FieldCount(); ++column)
-        fields.push_back(rows.Fields(column));
-    return fields;
-}
-
 template <class Direction>
 class SendCommand {
 public:

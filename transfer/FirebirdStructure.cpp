@@ -353,20 +353,6 @@ int FirebirdNumberOr(const Variant& value, int fallback)
     return value.IsNull() ? fallback : static_cast<int>(std::stoll(value.ToText()));
 }
 
-std::vector<std::vector<Variant>> QueryRows(Connection& connection, const std::string& statement)
-{
-    std::vector<Row> rows;
-    RecordSet rowSet = connection.Execute(statement);
-    if (!rowSet.IsOpen())
-        return rows;
-    for (; !rowSet.Eof(); rowSet.MoveNext()) {
-        Row& row = rows.emplace_back();
-        for (int i = 0; i < rowSet.FieldCount(); ++i)
-            row.push_back(rowSet.Fields(i).Value);
-    }
-    return rows;
-}
-
 FirebirdTableStructure ReadFirebirdTableStructure(Connection& connection, const std::string& table)
 {
     const auto relation = QueryRows(connection,

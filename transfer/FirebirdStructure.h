@@ -23,8 +23,6 @@ class Variant;
 // Firebird ignores trailing blanks of a name, so they are never part of it.
 std::string FirebirdName(const Variant& value);
 int FirebirdNumberOr(const Variant& value, int fallback);
-// Every row a query gives, each as its values in column order.
-std::vector<std::vector<Variant>> QueryRows(Connection& connection, const std::string& statement);
 
 // One column as the system tables describe it.
 struct FirebirdDeclaredColumn {

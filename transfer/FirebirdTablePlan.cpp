@@ -2,6 +2,7 @@
 
 #include "transfer/DataTypeName.h"
 #include "connections/access/DateTimeText.h"
+#include "connections/access/FirebirdLimits.h"
 #include "transfer/NumberLiterals.h"
 #include "connections/access/SqlText.h"
 
@@ -86,7 +87,7 @@ void MakeVarChar(PlannedColumn& planned, std::int64_t length, bool octets)
     // Firebird refuses VARCHAR(0); a zero-length source column holds only '' and NULL.
     length = std::max<std::int64_t>(length, 1);
     const std::int64_t bytes = length * BytesPerCharacter(octets);
-    if (bytes > FirebirdTablePlan::kLongestVarChar) {
+    if (bytes > kLongestFirebirdVarChar) {
         MakeBlob(planned, octets);
         return;
     }
@@ -94,7 +95,7 @@ void MakeVarChar(PlannedColumn& planned, std::int64_t length, bool octets)
     planned.column.valueForm = octets ? FirebirdValueForm::Binary : FirebirdValueForm::Text;
     planned.column.numeric = false;
     planned.column.typeText = "VARCHAR(";
-    AppendDecimal(planned.column.typeText, length);
+    AppendInteger(planned.column.typeText, length);
     planned.column.typeText += octets ? ") CHARACTER SET OCTETS" : ") CHARACTER SET UTF8";
     planned.storage = {static_cast<std::size_t>(bytes) + 2, 2};
     planned.varCharBytes = bytes;
@@ -132,9 +133,9 @@ void MakeExactNumber(PlannedColumn& planned, const char* typeWord, const Field& 
     std::string& text = planned.column.typeText;
     text = typeWord;
     text += '(';
-    AppendDecimal(text, field.Precision);
+    AppendInteger(text, field.Precision);
     text += ',';
-    AppendDecimal(text, field.NumericScale);
+    AppendInteger(text, field.NumericScale);
     text += ')';
     planned.column.valueForm = FirebirdValueForm::Number;
     planned.column.numeric = true;
@@ -393,10 +394,6 @@ FirebirdTablePlan::FirebirdTablePlan(std::string_view tableName, std::span<const
         if (position > 0)
             parameterisedInsertText_ += ',';
         parameterisedInsertText_ += '?';
-        if (column.numeric) {
-            AppendDecimal(numericColumnList_, static_cast<std::int64_t>(position));
-            numericColumnList_ += ',';
-        }
         columns_.push_back(std::move(column));
     }
     parameterisedInsertText_ += ')';
@@ -411,7 +408,7 @@ std::string FirebirdTablePlan::ExecuteBlockInsertText(int rows) const
         if (parameter > 0)
             text += ',';
         text += 'P';
-        AppendDecimal(text, static_cast<std::int64_t>(parameter));
+        AppendInteger(text, static_cast<std::int64_t>(parameter));
         text += ' ';
         text += columns_[parameter % columns_.size()].typeText;
         text += " = ?";
@@ -424,7 +421,7 @@ std::string FirebirdTablePlan::ExecuteBlockInsertText(int rows) const
         else
             text += ',';
         text += ":P";
-        AppendDecimal(text, static_cast<std::int64_t>(parameter));
+        AppendInteger(text, static_cast<std::int64_t>(parameter));
         if ((parameter + 1) % columns_.size() == 0)
             text += ");\n";
     }

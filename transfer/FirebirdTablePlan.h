@@ -30,15 +30,14 @@ struct FirebirdTargetColumn {
     // BLOB SUB_TYPE TEXT CHARACTER SET UTF8
     std::string typeText;
     FirebirdValueForm valueForm = FirebirdValueForm::Text;
-    bool numeric = false;  // written without quotes; listed in the numeric-column list
+    bool numeric = false;  // written without quotes
     // Why the column is not of its natural type, when it is not.
     Widening widening = Widening::None;
 };
 
-// Everything the copy of one MySQL table into Firebird writes: the CREATE TABLE text,
-// the numeric-column list, and the INSERT text of any row. Made once per table from the
-// source row set's fields and what the survey of its values found; pure and cheap to
-// use once per row.
+// Everything the copy of one MySQL table into Firebird writes: the CREATE TABLE text
+// and the INSERT text of any row. Made once per table from the source row set's fields
+// and what the survey of its values found; pure and cheap to use once per row.
 //
 // Text columns say what they hold, CHARACTER SET UTF8, sized in characters, so that
 // the table does not depend on the database's default character set and Firebird
@@ -53,9 +52,6 @@ struct FirebirdTargetColumn {
 // through the legacy calls' 16-bit length or NUL-terminated text.
 class FirebirdTablePlan {
 public:
-    // Longest VARCHAR Firebird accepts, in bytes; longer columns become BLOBs. A UTF8
-    // character counts four bytes.
-    static constexpr std::int64_t kLongestVarChar = 32765;
     // Firebird refuses a table whose stored record would be longer than this.
     static constexpr std::size_t kLongestRecord = 65535;
     // Firebird refuses a string or X'' literal of more bytes than this; longer values are
@@ -72,8 +68,6 @@ public:
     // CREATE TABLE "people"("id" INTEGER,"name" VARCHAR(20) CHARACTER SET UTF8,"born" DATE,
     // "price" NUMERIC(10,2))
     const std::string& CreateTableText() const { return createTableText_; }
-    // The positions of the numeric columns, each followed by a comma: "0,3,".
-    const std::string& NumericColumnList() const { return numericColumnList_; }
     // INSERT INTO "people" VALUES(?,?,?,?)
     const std::string& ParameterisedInsertText() const { return parameterisedInsertText_; }
     // The INSERTs of `rows` rows in one statement, the values of row r in parameters
@@ -107,7 +101,6 @@ private:
     std::string tableName_;
     std::vector<FirebirdTargetColumn> columns_;
     std::string createTableText_;
-    std::string numericColumnList_;
     std::string parameterisedInsertText_;
     std::string insertHead_;
     std::size_t recordBytes_ = 0;

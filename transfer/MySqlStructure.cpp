@@ -5,7 +5,6 @@
 #include "connections/access/CaseInsensitive.h"
 #include "connections/access/DataAccess.h"
 #include "connections/access/SqlText.h"
-#include "transfer/FirebirdStructure.h"
 
 #include <algorithm>
 #include <regex>

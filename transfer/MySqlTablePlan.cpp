@@ -65,9 +65,9 @@ MySqlTargetColumn PlanColumn(const Field& field, Widening widening)
         break;
     case TargetKind::Decimal:
         column.typeText = "DECIMAL(";
-        AppendDecimal(column.typeText, field.Precision);
+        AppendInteger(column.typeText, field.Precision);
         column.typeText += ',';
-        AppendDecimal(column.typeText, field.NumericScale);
+        AppendInteger(column.typeText, field.NumericScale);
         column.typeText += ')';
         break;
     case TargetKind::Float:

@@ -155,7 +155,7 @@ void AppendMySqlFloat(std::string& out, float value)
     out.append(text);
 }
 
-void AppendDecimal(std::string& out, std::int64_t value)
+void AppendInteger(std::string& out, std::int64_t value)
 {
     char buffer[24];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

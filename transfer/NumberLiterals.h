@@ -29,7 +29,7 @@ void AppendFirebirdFloat(std::string& out, float value);
 // digits of its exact double.
 void AppendMySqlFloat(std::string& out, float value);
 
-// An integer in decimal digits, as in VARCHAR(20) or the list "0,3,".
-void AppendDecimal(std::string& out, std::int64_t value);
+// An integer in decimal digits, as in VARCHAR(20) or the parameter name P12.
+void AppendInteger(std::string& out, std::int64_t value);
 
 }  // namespace bramblecast

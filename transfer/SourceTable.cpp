@@ -1,5 +1,6 @@
 #include "transfer/SourceTable.h"
 
+#include "connections/access/FirebirdLimits.h"
 #include "connections/access/SqlText.h"
 
 #include <algorithm>
@@ -11,8 +12,8 @@ namespace {
 
 bool IsTrue(const Variant& value) { return !value.IsNull() && value.ToText() == "1"; }
 
-// Firebird keeps at most 32765 bytes in a VARCHAR, four to a UTF-8 character.
-constexpr std::int64_t kLongestUtf8VarChar = 32765 / 4;
+// The most UTF-8 characters of four bytes a Firebird VARCHAR holds.
+constexpr std::int64_t kLongestUtf8VarChar = kLongestFirebirdVarChar / 4;
 
 // An expression that makes the engine read every value of the column as UTF-8 text;
 // it fails with "Malformed string" on bytes that are not.
@@ -132,12 +133,7 @@ SourceTable::SourceTable(Connection& source, const std::string& table) : source_
     select_ = "SELECT * FROM " + (firebird ? QuoteFirebirdName(table) : QuoteMySqlName(table));
     source.BeginSnapshot();
     try {
-        std::vector<Field> fields;
-        {
-            RecordSet layout = source.Execute(select_ + " WHERE 1 = 0");
-            for (int i = 0; i < layout.FieldCount(); ++i)
-                fields.push_back(layout.Fields(i));
-        }
+        const std::vector<Field> fields = FieldsOf(source.Execute(select_ + " WHERE 1 = 0"));
         widenings_ = firebird ? SurveyFirebirdValues(source, table, fields) : SurveyMySqlValues(source, table, fields);
     } catch (...) {
         try {

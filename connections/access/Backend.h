@@ -18,7 +18,6 @@ namespace bramblecast::detail {
 inline constexpr const char* kClosedObject = "Operation is not allowed when the object is closed.";
 
 struct SessionOptions {
-    int cursorLocation = adUseServer;
     int commandTimeout = 30;
     int connectionTimeout = 15;
 };

@@ -123,7 +123,7 @@ void Connection::Open(const std::string& connectionString)
 {
     if (session_)
         throw DataAccessError("Operation is not allowed when the object is open.");
-    detail::SessionOptions options{CursorLocation, CommandTimeout, ConnectionTimeout};
+    detail::SessionOptions options{CommandTimeout, ConnectionTimeout};
     ConnectionTarget target = ParseConnectionString(connectionString);
     if (auto* mysql = std::get_if<MySqlTarget>(&target))
         session_ = detail::OpenMySqlSession(*mysql, options);
@@ -214,6 +214,28 @@ void Transaction::CommitAndContinue()
 {
     connection_.CommitTrans();
     connection_.BeginTrans();
+}
+
+std::vector<Field> FieldsOf(const RecordSet& rows)
+{
+    std::vector<Field> fields;
+    for (int i = 0; i < rows.FieldCount(); ++i)
+        fields.push_back(rows.Fields(i));
+    return fields;
+}
+
+std::vector<std::vector<Variant>> QueryRows(Connection& connection, const std::string& statement)
+{
+    std::vector<std::vector<Variant>> rows;
+    RecordSet rowSet = connection.Execute(statement);
+    if (!rowSet.IsOpen())
+        return rows;
+    for (; !rowSet.Eof(); rowSet.MoveNext()) {
+        std::vector<Variant>& row = rows.emplace_back();
+        for (int i = 0; i < rowSet.FieldCount(); ++i)
+            row.push_back(rowSet.Fields(i).Value);
+    }
+    return rows;
 }
 
 void CreateFirebirdDatabase(const std::string& path, const std::string& user, const std::string& password)

@@ -5,6 +5,7 @@
 // string chooses the engine. Every failure throws DataAccessError with the engine's
 // own message; no member of this layer ever shows anything to the user.
 
+#include "connections/access/DataTypes.h"
 #include "connections/access/Variant.h"
 
 #include <cstdint>
@@ -16,49 +17,6 @@
 #include <vector>
 
 namespace bramblecast {
-
-// The type codes a row set reports for a field.
-enum DataTypeEnum : int {
-    adEmpty = 0,
-    adSmallInt = 2,
-    adInteger = 3,
-    adSingle = 4,
-    adDouble = 5,
-    adCurrency = 6,
-    adDate = 7,
-    adBSTR = 8,
-    adIDispatch = 9,
-    adError = 10,
-    adBoolean = 11,
-    adVariant = 12,
-    adIUnknown = 13,
-    adDecimal = 14,
-    adTinyInt = 16,
-    adUnsignedTinyInt = 17,
-    adUnsignedSmallInt = 18,
-    adUnsignedInt = 19,
-    adBigInt = 20,
-    adUnsignedBigInt = 21,
-    adFileTime = 64,
-    adGUID = 72,
-    adBinary = 128,
-    adChar = 129,
-    adWChar = 130,
-    adNumeric = 131,
-    adUserDefined = 132,
-    adDBDate = 133,
-    adDBTime = 134,
-    adDBTimeStamp = 135,
-    adChapter = 136,
-    adPropVariant = 138,
-    adVarNumeric = 139,
-    adVarChar = 200,
-    adLongVarChar = 201,
-    adVarWChar = 202,
-    adLongVarWChar = 203,
-    adVarBinary = 204,
-    adLongVarBinary = 205,
-};
 
 enum CursorLocationEnum : int { adUseServer = 2, adUseClient = 3 };
 enum CursorTypeEnum : int { adOpenForwardOnly = 0, adOpenKeyset = 1, adOpenDynamic = 2, adOpenStatic = 3 };
@@ -153,9 +111,10 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Accepted before Open. The cursor location does not change how rows are read
-    // (row sets always count exactly and stream); the time-outs are in seconds and
-    // are applied where the client library has an equivalent (0 means no limit).
+    // Accepted before Open. The cursor location is only kept: it does not change how
+    // rows are read (row sets always count exactly and stream), and no engine is told
+    // of it. The time-outs are in seconds and are applied where the client library
+    // has an equivalent (0 means no limit).
     int CursorLocation = adUseServer;
     int CommandTimeout = 30;
     int ConnectionTimeout = 15;
@@ -259,6 +218,14 @@ public:
 private:
     Connection& connection_;
 };
+
+// The fields of a row set, layout and current values, copied (as a table plan takes
+// them).
+std::vector<Field> FieldsOf(const RecordSet& rows);
+
+// Every row a statement gives, each as its values in column order; none for a
+// statement that gives no rows.
+std::vector<std::vector<Variant>> QueryRows(Connection& connection, const std::string& statement);
 
 // Creates an empty Firebird database file (dialect 3, no default character set).
 void CreateFirebirdDatabase(const std::string& path, const std::string& user = "SYSDBA",

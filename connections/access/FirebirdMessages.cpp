@@ -14,13 +14,6 @@ constexpr unsigned kOctetsCharSet = 1;
 constexpr unsigned kUnicodeFssCharSet = 3;
 constexpr unsigned kUtf8CharSet = 4;
 
-// Text in these character sets is read as it is stored: NONE and OCTETS are bytes
-// without a character set, and the other two are UTF-8 already.
-bool StoredAsUtf8OrBytes(unsigned charSet)
-{
-    return charSet == 0 || charSet == kOctetsCharSet || charSet == kUnicodeFssCharSet || charSet == kUtf8CharSet;
-}
-
 // Bytes per character of the character sets whose characters take more than one.
 unsigned BytesPerCharacter(unsigned charSet)
 {
@@ -272,6 +265,11 @@ std::string_view FirstCharacters(std::string_view utf8, unsigned characters)
 
 }  // namespace
 
+bool StoredAsUtf8OrBytes(unsigned charSet)
+{
+    return charSet == 0 || charSet == kOctetsCharSet || charSet == kUnicodeFssCharSet || charSet == kUtf8CharSet;
+}
+
 MessageLayout DescribeColumns(IMessageMetadata* metadata, ThrowStatus* status, std::vector<Field>& fields)
 {
     MessageLayout layout;
@@ -301,7 +299,7 @@ Owned<IMessageMetadata> OutputMetadata(Firebird::IStatement* statement, ThrowSta
             builder = Owned<Firebird::IMetadataBuilder>(declared->getBuilder(status));
         const unsigned characters = declared->getLength(status, i) / BytesPerCharacter(charSet);
         builder->setCharSet(status, i, kUtf8CharSet);
-        builder->setLength(status, i, std::min(characters * 4, type == SQL_TEXT ? 32767u : 32765u));
+        builder->setLength(status, i, std::min(characters * 4, type == SQL_TEXT ? kLongestFirebirdChar : kLongestFirebirdVarChar));
     }
     if (!builder)
         return declared;
@@ -353,7 +351,7 @@ unsigned BlobStringLength(IMessageMetadata* declared, ThrowStatus* status)
         return 0;
     // Each string also takes its length word and up to two bytes of alignment.
     const unsigned perBlob = (kFirebirdLongestInputMessage - others) / blobs;
-    const unsigned length = std::min(kLongestStringBoundBlob, perBlob > 4 ? perBlob - 4 : 0);
+    const unsigned length = std::min(kLongestFirebirdVarChar, perBlob > 4 ? perBlob - 4 : 0);
     return length >= kShortestStringBoundBlob ? length : 0;
 }
 

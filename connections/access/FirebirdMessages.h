@@ -1,8 +1,8 @@
 #pragma once
 
 // Firebird messages (the byte buffers rows and parameters travel in): how a column
-// is described to the caller, how a row is decoded into Variants, and how a Variant
-// is converted into a parameter of the statement's own type.
+// is described to the caller and how a row is decoded into Variants. How a Variant
+// becomes a parameter of the statement's own type is in FirebirdParameters.h.
 
 #include "connections/access/DateTimeText.h"
 #include "connections/access/FirebirdClient.h"
@@ -84,6 +84,10 @@ struct MessageLayout {
     unsigned length = 0;
 };
 
+// Text in these character sets is read as it is stored: NONE and OCTETS are bytes
+// without a character set, UNICODE_FSS and UTF8 are UTF-8 already.
+bool StoredAsUtf8OrBytes(unsigned charSet);
+
 // The output message of a statement as this layer reads it: text columns stored in a
 // character set other than NONE, OCTETS, UNICODE_FSS or UTF8 come as UTF-8, converted
 // by the engine, so their text reaches the other side as what it says rather than as
@@ -105,9 +109,8 @@ MessageLayout DescribeParameters(Firebird::IMessageMetadata* metadata, ThrowStat
 // itself from a string parameter at no cost. So blob parameters are sent as VARCHAR
 // parameters (of the blob's character set; OCTETS for binary blobs) as long as the
 // whole input message stays within kFirebirdLongestInputMessage; longer values still go
-// through a blob handle. The longest such string is kLongestStringBoundBlob, or less
+// through a blob handle. The longest such string is the longest VARCHAR, or less
 // where the message has many blobs (a statement inserting many rows at once).
-constexpr unsigned kLongestStringBoundBlob = 32765;
 // Below this the strings would catch too few values to be worth it.
 constexpr unsigned kShortestStringBoundBlob = 256;
 
@@ -150,20 +153,5 @@ void DecodeRow(const MessageLayout& layout, const unsigned char* message, std::v
 // Writes a blob in the transaction and returns its id for the parameter message.
 ISC_QUAD WriteBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, std::string_view bytes,
                    ThrowStatus* status);
-
-// Converts `value` to the parameter's type and writes it into the message. A blob
-// parameter's bytes go to `blobBytes` (written when the statement runs), and so do
-// those of a value too long for its blob carrier, when the result is true; `scratch`
-// holds the text form of a value bound to a character parameter. A value that the
-// parameter cannot hold exactly throws DataAccessError, in the engine's own words
-// where it has them, and leaves the message unchanged.
-bool EncodeParameter(const Slot& slot, const Variant& value, unsigned char* message, std::string& blobBytes,
-                     std::string& scratch);
-
-// Marks every parameter of the message as NULL.
-void ClearParameters(const MessageLayout& layout, unsigned char* message);
-
-// True when the parameter's null indicator is clear.
-bool HasValue(const Slot& slot, const unsigned char* message);
 
 }  // namespace bramblecast::detail::firebird

@@ -1,6 +1,7 @@
+#include "connections/access/FirebirdParameters.h"
+
 #include "connections/access/Blanks.h"
 #include "connections/access/CaseInsensitive.h"
-#include "connections/access/FirebirdMessages.h"
 #include "connections/access/DateTimeText.h"
 
 #include <charconv>

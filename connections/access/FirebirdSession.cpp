@@ -1,11 +1,10 @@
 #include "connections/access/Backend.h"
 #include "connections/access/CaseInsensitive.h"
+#include "connections/access/FirebirdAttachment.h"
 #include "connections/access/FirebirdClient.h"
 #include "connections/access/FirebirdMessages.h"
-#include "connections/access/SqlText.h"
-
-#include <algorithm>
-#include <cstring>
+#include "connections/access/FirebirdRows.h"
+#include "connections/access/FirebirdStatement.h"
 
 namespace bramblecast::detail {
 
@@ -14,76 +13,9 @@ namespace {
 using namespace firebird;
 using Firebird::IAttachment;
 using Firebird::IMessageMetadata;
-using Firebird::IResultSet;
 using Firebird::IStatement;
-using Firebird::IStatus;
 using Firebird::ITransaction;
 using Firebird::IXpbBuilder;
-
-constexpr unsigned kDialect = 3;
-
-// Something that holds engine handles on an attachment and must let go of them
-// before the attachment detaches.
-class Resource {
-public:
-    virtual void closeHandles() noexcept = 0;
-    // The explicit transaction this resource reads in, when it has none of its own;
-    // ending that transaction closes the resource.
-    ITransaction* borrowedTransaction = nullptr;
-
-protected:
-    ~Resource() = default;
-};
-
-// The attachment and what lives on it, shared by the session and every cursor and
-// statement made from it, so that they can be destroyed in any order.
-struct AttachmentState {
-    Owned<IAttachment> attachment;
-    // The explicit transaction between begin() and commit() or rollback().
-    Owned<ITransaction> transaction;
-    std::vector<Resource*> resources;
-    std::vector<unsigned char> writeTransaction;
-    std::vector<unsigned char> snapshotTransaction;
-    // Character set NONE: text comes as the bytes stored, blobs included.
-    bool bytesAsStored = false;
-
-    bool isOpen() const { return static_cast<bool>(attachment); }
-
-    void ensureOpen() const
-    {
-        if (!attachment)
-            throw DataAccessError(kClosedObject);
-    }
-
-    Owned<ITransaction> start(const std::vector<unsigned char>& parameters, ThrowStatus* status)
-    {
-        return Owned<ITransaction>(attachment->startTransaction(
-            status, static_cast<unsigned>(parameters.size()), parameters.data()));
-    }
-
-    // The explicit transaction when there is one; otherwise a write transaction
-    // started into `own`, which the caller commits once its statement is done.
-    ITransaction* statementTransaction(Owned<ITransaction>& own, ThrowStatus* status)
-    {
-        if (transaction)
-            return transaction.get();
-        own = start(writeTransaction, status);
-        return own.get();
-    }
-
-    void add(Resource* resource) { resources.push_back(resource); }
-
-    void remove(Resource* resource) { std::erase(resources, resource); }
-
-    // Closes the resources that read in `transaction` before it ends.
-    void closeBorrowers(ITransaction* transaction)
-    {
-        std::vector<Resource*> snapshot = resources;
-        for (Resource* resource : snapshot)
-            if (resource->borrowedTransaction == transaction)
-                resource->closeHandles();
-    }
-};
 
 class XpbBuilder {
 public:
@@ -129,428 +61,6 @@ std::vector<unsigned char> TransactionParameters(bool readOnly, int lockTimeout,
     return tpb.bytes();
 }
 
-// Rows held in memory: the result of execute() and of the tables schema.
-class MemoryCursor final : public Cursor {
-public:
-    explicit MemoryCursor(std::shared_ptr<AttachmentState> state) : state_(std::move(state)) {}
-
-    void keepCurrentRow()
-    {
-        std::vector<Variant>& row = rows_.emplace_back();
-        row.reserve(fields_.size());
-        for (const Field& field : fields_)
-            row.push_back(field.Value);
-    }
-
-    void addRow(std::vector<Variant> row) { rows_.push_back(std::move(row)); }
-
-    void finishLoading() { recordCount_ = static_cast<std::int64_t>(rows_.size()); }
-
-    bool fetch() override
-    {
-        if (closed_ || !state_->isOpen())
-            throw DataAccessError(kClosedObject);
-        if (next_ >= rows_.size())
-            return false;
-        std::vector<Variant>& row = rows_[next_++];
-        for (std::size_t i = 0; i < fields_.size(); ++i)
-            fields_[i].Value = std::move(row[i]);
-        return true;
-    }
-
-    void close() override
-    {
-        closed_ = true;
-        rows_.clear();
-    }
-
-private:
-    std::shared_ptr<AttachmentState> state_;
-    std::vector<std::vector<Variant>> rows_;
-    std::size_t next_ = 0;
-    bool closed_ = false;
-};
-
-// Streams the rows of a query through one reused message buffer.
-class RowSourceCursor final : public Cursor, public Resource {
-public:
-    explicit RowSourceCursor(std::shared_ptr<AttachmentState> state) : state_(std::move(state))
-    {
-        state_->add(this);
-    }
-
-    ~RowSourceCursor() override
-    {
-        closeHandles();
-        state_->remove(this);
-    }
-
-    void open(std::string_view source)
-    {
-        ThrowStatus* status = status_.get();
-        IAttachment* attachment = state_->attachment.get();
-        ITransaction* transaction = state_->transaction.get();
-        if (transaction) {
-            borrowedTransaction = transaction;
-        } else {
-            ownTransaction_ = state_->start(state_->snapshotTransaction, status);
-            transaction = ownTransaction_.get();
-        }
-
-        statement_ = Owned<IStatement>(attachment->prepare(status, transaction, static_cast<unsigned>(source.size()),
-                                                           source.data(), kDialect,
-                                                           IStatement::PREPARE_PREFETCH_METADATA));
-        if (!(statement_->getFlags(status) & IStatement::FLAG_HAS_CURSOR))
-            throw DataAccessError("The row source is not a query that returns rows: " + std::string(source));
-        metadata_ = OutputMetadata(statement_.get(), status);
-        layout_ = DescribeColumns(metadata_.get(), status, fields_);
-        if (state_->bytesAsStored)
-            inlineShortBlobs(source, transaction);
-        buffer_.assign(layout_.length, 0);
-        blobs_.bind(attachment, transaction);
-
-        recordCount_ = countRows(source, transaction);
-        resultSet_ = Owned<IResultSet>(
-            statement_->openCursor(status, transaction, nullptr, nullptr, metadata_.get(), 0));
-    }
-
-    bool fetch() override
-    {
-        if (closed_)
-            throw DataAccessError(kClosedObject);
-        if (!resultSet_)
-            return false;
-        return Guarded([&] {
-            if (resultSet_->fetchNext(status_.get(), buffer_.data()) == IStatus::RESULT_OK) {
-                DecodeRow(layout_, buffer_.data(), fields_, blobs_);
-                return true;
-            }
-            // The snapshot is given back as soon as the last row has been read.
-            finish();
-            return false;
-        });
-    }
-
-    void close() override
-    {
-        closeHandles();
-        state_->remove(this);
-    }
-
-    void closeHandles() noexcept override
-    {
-        closed_ = true;
-        try {
-            finish();
-        } catch (...) {
-        }
-        resultSet_.reset();
-        statement_.reset();
-        ownTransaction_.reset();
-        borrowedTransaction = nullptr;
-    }
-
-private:
-    // Reading a blob through its own handle costs several calls into the engine for
-    // every value, most of the time of a table with a short text blob in each row. So
-    // the rows are read through a query that also brings each short blob inline, as
-    // the bytes it holds; only longer values are read as blobs. That is done for the
-    // blobs whose bytes a cast passes through untouched and which are delivered as they
-    // are stored: binary ones and text in character set NONE, OCTETS, UTF8 or
-    // UNICODE_FSS. Text in another character set is converted to UTF-8 by the engine as
-    // it is read, which a cast to bytes would skip. A source that cannot stand as a
-    // derived table is read as it is.
-    void inlineShortBlobs(std::string_view source, ITransaction* transaction)
-    {
-        ThrowStatus* status = status_.get();
-        std::vector<unsigned> blobColumns;
-        for (unsigned i = 0; i < layout_.slots.size(); ++i) {
-            if (layout_.slots[i].kind != SlotKind::Blob)
-                continue;
-            const int subType = metadata_->getSubType(status, i);
-            const unsigned charSet = metadata_->getCharSet(status, i) & 0xFF;
-            const bool bytesAsDelivered = charSet == kNoCharSet || charSet == kOctetsCharSet
-                || charSet == kUnicodeFssCharSet || charSet == kUtf8CharSet;
-            if (subType == 0 || (subType == 1 && bytesAsDelivered))
-                blobColumns.push_back(i);
-        }
-        if (blobColumns.empty() || blobColumns.size() > kInlineBytesPerRow / kShortestInlineBlob)
-            return;
-        const unsigned inlineLength =
-            std::min<unsigned>(kLongestInlineBlob, kInlineBytesPerRow / static_cast<unsigned>(blobColumns.size()));
-        const std::string length = std::to_string(inlineLength);
-
-        std::string query = "SELECT SOURCE_ROWS.*";
-        for (unsigned column : blobColumns) {
-            const std::string name = "SOURCE_ROWS." + QuoteFirebirdName(metadata_->getAlias(status, column));
-            query += ", CASE WHEN OCTET_LENGTH(" + name + ") <= " + length + " THEN CAST(" + name + " AS VARCHAR("
-                + length + ") CHARACTER SET OCTETS) END";
-        }
-        query += " FROM (";
-        query.append(source);
-        query += "\n) SOURCE_ROWS";
-
-        Owned<IStatement> statement;
-        Owned<IMessageMetadata> metadata;
-        MessageLayout layout;
-        try {
-            statement = Owned<IStatement>(state_->attachment->prepare(status, transaction,
-                                                                      static_cast<unsigned>(query.size()), query.data(),
-                                                                      kDialect, IStatement::PREPARE_PREFETCH_METADATA));
-            metadata = OutputMetadata(statement.get(), status);
-            std::vector<Field> described;
-            layout = DescribeColumns(metadata.get(), status, described);
-        } catch (const Firebird::FbException&) {
-            return;
-        } catch (const DataAccessError&) {
-            return;
-        }
-        if (layout.slots.size() != layout_.slots.size() + blobColumns.size())
-            return;
-        for (std::size_t i = 0; i < layout_.slots.size(); ++i)
-            if (layout.slots[i].kind != layout_.slots[i].kind || layout.slots[i].length != layout_.slots[i].length)
-                return;
-        for (std::size_t i = 0; i < blobColumns.size(); ++i) {
-            const Slot& shortForm = layout.slots[layout_.slots.size() + i];
-            if (shortForm.kind != SlotKind::VarChar || shortForm.length != inlineLength)
-                return;
-            layout.slots[blobColumns[i]].inlineSlot = static_cast<int>(layout_.slots.size() + i);
-        }
-        statement_ = std::move(statement);
-        metadata_ = std::move(metadata);
-        layout_ = std::move(layout);
-    }
-
-    static constexpr unsigned kNoCharSet = 0;
-    static constexpr unsigned kOctetsCharSet = 1;
-    static constexpr unsigned kUnicodeFssCharSet = 3;
-    static constexpr unsigned kUtf8CharSet = 4;
-    // The longest value brought inline, and the room for inline values in one row.
-    static constexpr unsigned kLongestInlineBlob = 8000;
-    static constexpr unsigned kInlineBytesPerRow = 32000;
-    static constexpr unsigned kShortestInlineBlob = 250;
-
-    // The exact number of rows, counted in the transaction the rows are read in.
-    std::int64_t countRows(std::string_view source, ITransaction* transaction)
-    {
-        ThrowStatus* status = status_.get();
-        std::string counting = "SELECT COUNT(*) FROM (";
-        counting.append(source);
-        counting += "\n)";
-        Owned<IStatement> statement;
-        try {
-            statement = Owned<IStatement>(state_->attachment->prepare(status, transaction,
-                                                                      static_cast<unsigned>(counting.size()),
-                                                                      counting.data(), kDialect,
-                                                                      IStatement::PREPARE_PREFETCH_METADATA));
-        } catch (const Firebird::FbException&) {
-            // A query that cannot stand as a derived table is counted by reading it
-            // once; in the same snapshot the second reading sees the same rows.
-            return countByReading(transaction);
-        }
-        Owned<IMessageMetadata> metadata(OutputMetadata(statement.get(), status));
-        std::vector<Field> fields;
-        MessageLayout layout = DescribeColumns(metadata.get(), status, fields);
-        std::vector<unsigned char> message(layout.length, 0);
-        statement->execute(status, transaction, nullptr, nullptr, metadata.get(), message.data());
-        DecodeRow(layout, message.data(), fields, blobs_);
-        statement.end(status);
-        return fields.at(0).Value.AsInteger();
-    }
-
-    std::int64_t countByReading(ITransaction* transaction)
-    {
-        ThrowStatus* status = status_.get();
-        Owned<IResultSet> rows(statement_->openCursor(status, transaction, nullptr, nullptr, metadata_.get(), 0));
-        std::int64_t count = 0;
-        while (rows->fetchNext(status, buffer_.data()) == IStatus::RESULT_OK)
-            ++count;
-        rows.end(status);
-        return count;
-    }
-
-    void finish()
-    {
-        ThrowStatus* status = status_.get();
-        resultSet_.end(status);
-        statement_.end(status);
-        Commit(ownTransaction_, status);
-    }
-
-    std::shared_ptr<AttachmentState> state_;
-    Status status_;
-    Owned<ITransaction> ownTransaction_;
-    Owned<IStatement> statement_;
-    Owned<IMessageMetadata> metadata_;
-    Owned<IResultSet> resultSet_;
-    MessageLayout layout_;
-    std::vector<unsigned char> buffer_;
-    BlobReader blobs_;
-    bool closed_ = false;
-};
-
-class FirebirdStatement final : public Statement, public Resource {
-public:
-    FirebirdStatement(std::shared_ptr<AttachmentState> state, const std::string& sql) : state_(std::move(state))
-    {
-        state_->add(this);
-        try {
-            prepare(sql);
-        } catch (...) {
-            closeHandles();
-            state_->remove(this);
-            throw;
-        }
-    }
-
-    ~FirebirdStatement() override
-    {
-        closeHandles();
-        state_->remove(this);
-    }
-
-    int parameterCount() const override { return static_cast<int>(layout_.slots.size()); }
-
-    void setParameter(int index, const Variant& value) override
-    {
-        ensureOpen();
-        if (index < 0 || index >= parameterCount())
-            throw DataAccessError("Parameter " + std::to_string(index) + " does not exist: the statement has "
-                                  + std::to_string(parameterCount()) + " parameters, numbered from 0");
-        aside_[index] = EncodeParameter(layout_.slots[index], value, input_.data(), blobBytes_[index], scratch_);
-    }
-
-    void execute() override
-    {
-        ensureOpen();
-        Guarded([&] {
-            ThrowStatus* status = status_.get();
-            Owned<ITransaction> own;
-            ITransaction* transaction = state_->statementTransaction(own, status);
-            if (std::find(aside_.begin(), aside_.end(), 1) != aside_.end()) {
-                executeWithLongValues(transaction);
-            } else {
-                for (std::size_t i = 0; i < layout_.slots.size(); ++i) {
-                    const Slot& slot = layout_.slots[i];
-                    if (slot.kind == SlotKind::Blob && HasValue(slot, input_.data())) {
-                        const ISC_QUAD id = WriteBlob(state_->attachment.get(), transaction, blobBytes_[i], status);
-                        std::memcpy(input_.data() + slot.offset, &id, sizeof id);
-                    }
-                }
-                statement_->execute(status, transaction, inputMetadata_.get(), input_.data(), outputMetadata_.get(),
-                                    output_.empty() ? nullptr : output_.data());
-            }
-            Commit(own, status);
-        });
-    }
-
-    void close() override
-    {
-        closeHandles();
-        state_->remove(this);
-    }
-
-    void closeHandles() noexcept override
-    {
-        closed_ = true;
-        statement_.reset();
-        inputMetadata_.reset();
-        declaredMetadata_.reset();
-        outputMetadata_.reset();
-    }
-
-private:
-    // Some values were too long for their blob carriers: they are sent through blob
-    // handles, in a message whose other values are those already set.
-    void executeWithLongValues(ITransaction* transaction)
-    {
-        ThrowStatus* status = status_.get();
-        Owned<IMessageMetadata> metadata(BlobsAsStrings(declaredMetadata_.get(), status, carrierLength_, aside_));
-        const MessageLayout layout = DescribeParameters(metadata.get(), status);
-        longValuesInput_.assign(layout.length, 0);
-        for (std::size_t i = 0; i < layout.slots.size(); ++i) {
-            const Slot& from = layout_.slots[i];
-            const Slot& to = layout.slots[i];
-            const bool has = HasValue(from, input_.data());
-            Store(longValuesInput_.data() + to.nullOffset, static_cast<std::int16_t>(has ? 0 : -1));
-            if (!has)
-                continue;
-            if (aside_[i]) {
-                const ISC_QUAD id = WriteBlob(state_->attachment.get(), transaction, blobBytes_[i], status);
-                Store(longValuesInput_.data() + to.offset, id);
-            } else {
-                std::memcpy(longValuesInput_.data() + to.offset, input_.data() + from.offset,
-                            SlotDataBytes(from, input_.data()));
-            }
-        }
-        statement_->execute(status, transaction, metadata.get(), longValuesInput_.data(), outputMetadata_.get(),
-                            output_.empty() ? nullptr : output_.data());
-    }
-
-    void prepare(const std::string& sql)
-    {
-        state_->ensureOpen();
-        Guarded([&] {
-            ThrowStatus* status = status_.get();
-            Owned<ITransaction> own;
-            ITransaction* transaction = state_->statementTransaction(own, status);
-            statement_ = Owned<IStatement>(state_->attachment->prepare(status, transaction,
-                                                                       static_cast<unsigned>(sql.size()), sql.data(),
-                                                                       kDialect, IStatement::PREPARE_PREFETCH_METADATA));
-            declaredMetadata_ = ParameterMetadata(statement_.get(), status);
-            const unsigned count = declaredMetadata_->getCount(status);
-            aside_.assign(count, 0);
-            carrierLength_ = BlobStringLength(declaredMetadata_.get(), status);
-            std::vector<char> carried(count, 0);
-            if (carrierLength_ > 0) {
-                for (unsigned i = 0; i < count; ++i)
-                    carried[i] = (declaredMetadata_->getType(status, i) & ~1u) == SQL_BLOB;
-                inputMetadata_ = BlobsAsStrings(declaredMetadata_.get(), status, carrierLength_, aside_);
-            } else {
-                inputMetadata_ = ParameterMetadata(statement_.get(), status);
-            }
-            layout_ = DescribeParameters(inputMetadata_.get(), status);
-            for (unsigned i = 0; i < count; ++i)
-                layout_.slots[i].blobCarrier = carried[i] != 0;
-            input_.assign(layout_.length, 0);
-            ClearParameters(layout_, input_.data());
-            blobBytes_.resize(layout_.slots.size());
-
-            Owned<IMessageMetadata> output(OutputMetadata(statement_.get(), status));
-            if (output->getCount(status) > 0) {
-                output_.assign(output->getMessageLength(status), 0);
-                outputMetadata_ = std::move(output);
-            }
-            Commit(own, status);
-        });
-    }
-
-    void ensureOpen() const
-    {
-        if (closed_ || !state_->isOpen())
-            throw DataAccessError(kClosedObject);
-    }
-
-    std::shared_ptr<AttachmentState> state_;
-    Status status_;
-    Owned<IStatement> statement_;
-    // The parameters as the statement declares them, and as they are sent.
-    Owned<IMessageMetadata> declaredMetadata_;
-    Owned<IMessageMetadata> inputMetadata_;
-    Owned<IMessageMetadata> outputMetadata_;
-    MessageLayout layout_;
-    std::vector<unsigned char> input_;
-    // The length of the VARCHAR parameters that carry blob values (0: none do); which
-    // parameters hold a value too long for its carrier, kept in blobBytes_.
-    unsigned carrierLength_ = 0;
-    std::vector<char> aside_;
-    std::vector<unsigned char> longValuesInput_;
-    std::vector<unsigned char> output_;
-    std::vector<std::string> blobBytes_;
-    std::string scratch_;
-    bool closed_ = false;
-};
-
 std::string_view WithoutTrailingTerminator(std::string_view sql)
 {
     while (!sql.empty() && (sql.back() == ';' || sql.back() == ' ' || sql.back() == '\t' || sql.back() == '\r'
@@ -588,9 +98,7 @@ public:
             const bool explicitTransaction = static_cast<bool>(state_->transaction);
             Owned<ITransaction> own;
             ITransaction* transaction = state_->statementTransaction(own, status);
-            Owned<IStatement> statement(attachment->prepare(status, transaction, static_cast<unsigned>(sql.size()),
-                                                            sql.data(), kDialect,
-                                                            IStatement::PREPARE_PREFETCH_METADATA));
+            Owned<IStatement> statement = state_->prepare(status, transaction, sql);
             if (statement->getType(status) == isc_info_sql_stmt_start_trans) {
                 // SET TRANSACTION opens the explicit transaction with the caller's options.
                 if (explicitTransaction)
@@ -606,7 +114,7 @@ public:
             std::unique_ptr<Cursor> rows;
             ITransaction* after = transaction;
             if (statement->getFlags(status) & IStatement::FLAG_HAS_CURSOR) {
-                rows = readAll(statement.get(), transaction);
+                rows = ReadAllRows(state_, statement.get(), transaction, status);
             } else {
                 Owned<IMessageMetadata> output(OutputMetadata(statement.get(), status));
                 if (output->getCount(status) > 0) {
@@ -684,7 +192,7 @@ public:
     std::unique_ptr<Statement> prepare(const std::string& statement) override
     {
         state_->ensureOpen();
-        return std::make_unique<FirebirdStatement>(state_, statement);
+        return PrepareFirebirdStatement(state_, statement);
     }
 
     void begin() override
@@ -731,25 +239,6 @@ public:
     }
 
 private:
-    std::unique_ptr<Cursor> readAll(IStatement* statement, ITransaction* transaction)
-    {
-        ThrowStatus* status = status_.get();
-        auto cursor = std::make_unique<MemoryCursor>(state_);
-        Owned<IMessageMetadata> metadata(OutputMetadata(statement, status));
-        MessageLayout layout = DescribeColumns(metadata.get(), status, cursor->fields());
-        std::vector<unsigned char> message(layout.length, 0);
-        BlobReader blobs;
-        blobs.bind(state_->attachment.get(), transaction);
-        Owned<IResultSet> rows(statement->openCursor(status, transaction, nullptr, nullptr, metadata.get(), 0));
-        while (rows->fetchNext(status, message.data()) == IStatus::RESULT_OK) {
-            DecodeRow(layout, message.data(), cursor->fields(), blobs);
-            cursor->keepCurrentRow();
-        }
-        rows.end(status);
-        cursor->finishLoading();
-        return cursor;
-    }
-
     void ensureTransaction() const
     {
         state_->ensureOpen();

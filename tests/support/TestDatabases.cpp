@@ -386,14 +386,6 @@ LoginDetails Logins(const ScratchMySqlDatabase& mysql, const ScratchFirebirdServ
     return WithFirebirdSide(mysql.Login(), firebird.Login());
 }
 
-std::vector<Field> FieldsOf(const RecordSet& rows)
-{
-    std::vector<Field> fields;
-    for (int i = 0; i < rows.FieldCount(); ++i)
-        fields.push_back(rows.Fields(i));
-    return fields;
-}
-
 std::int64_t Count(Connection& connection, const std::string& query)
 {
     RecordSet rows = connection.Execute(query);

@@ -137,8 +137,6 @@ void CreateNumberedTable(ScratchFirebirdFile& firebird, const std::string& table
 // A name no other test run uses at the same time.
 std::string UniqueName(const std::string& prefix);
 
-// The fields of a row set, as a table plan takes them.
-std::vector<Field> FieldsOf(const RecordSet& rows);
 // The number that a one-value query such as SELECT COUNT(*) gives.
 std::int64_t Count(Connection& connection, const std::string& query);
 

@@ -74,7 +74,6 @@ TEST(FirebirdTablePlan, MapsEveryTypeName)
         const FirebirdTargetColumn& column = plan.Columns().at(0);
         EXPECT_EQ(column.typeText, c.typeText) << "type " << c.field.Type;
         EXPECT_EQ(column.numeric, c.numeric) << "type " << c.field.Type;
-        EXPECT_EQ(plan.NumericColumnList(), c.numeric ? "0," : "") << "type " << c.field.Type;
     }
 }
 
@@ -86,7 +85,6 @@ TEST(FirebirdTablePlan, WorkedExample)
     EXPECT_EQ(plan.CreateTableText(),
               R"(CREATE TABLE "people"("id" INTEGER,"name" VARCHAR(20) CHARACTER SET UTF8,"born" DATE,)"
               R"("price" NUMERIC(10,2)))");
-    EXPECT_EQ(plan.NumericColumnList(), "0,3,");
     EXPECT_EQ(plan.ParameterisedInsertText(), R"(INSERT INTO "people" VALUES(?,?,?,?))");
     EXPECT_EQ(InsertText(plan, {Variant::Integer(1), Variant::Text("O'Brien"), Variant::Date(1970, 1, 5), Variant()}),
               R"(INSERT INTO "people" VALUES(1, 'O''Brien', '01/05/1970', NULL))");
@@ -101,7 +99,6 @@ TEST(FirebirdTablePlan, RowShapes)
     FirebirdTablePlan three("t", std::vector<Field>{SourceField("a", adInteger), SourceField("b", adVarChar, 10),
                                                     SourceField("c", adDouble)});
     EXPECT_EQ(InsertText(three, {Variant(), Variant::Text(""), Variant()}), R"(INSERT INTO "t" VALUES(NULL, '', NULL))");
-    EXPECT_EQ(three.NumericColumnList(), "0,2,");
 
     // The same text when the caller reads the values through the row set.
     std::vector<Field> rowSet{SourceField("a", adInteger), SourceField("b", adVarChar, 10), SourceField("c", adDouble)};
@@ -294,7 +291,6 @@ TEST(FirebirdTablePlan, ExactNumbersAboveEighteenDigitsTravelAsText)
     EXPECT_EQ(plan.CreateTableText(), R"(CREATE TABLE "t"("n" VARCHAR(32) CHARACTER SET UTF8,"m" DECIMAL(18,0),)"
                                       R"("f" VARCHAR(23) CHARACTER SET UTF8))")
         << "room for the sign, the point and, when every digit is a fraction digit, the 0 before the point";
-    EXPECT_EQ(plan.NumericColumnList(), "1,");
     EXPECT_EQ(InsertText(plan, {Variant::Decimal("-12345678901234567890.0123456789"), Variant::Decimal("999999999999999999"),
                                 Variant::Decimal("-0.12345678901234567890")}),
               R"(INSERT INTO "t" VALUES('-12345678901234567890.0123456789', 999999999999999999, )"
@@ -309,7 +305,6 @@ TEST(FirebirdTablePlan, WidenedColumnsHoldTheSourcesOwnText)
     FirebirdTablePlan plan("t", fields, widenings);
     EXPECT_EQ(plan.CreateTableText(), R"(CREATE TABLE "t"("took" VARCHAR(17) CHARACTER SET UTF8,)"
                                       R"("count" VARCHAR(20) CHARACTER SET UTF8,"at" TIME))");
-    EXPECT_EQ(plan.NumericColumnList(), "");
     EXPECT_EQ(plan.Columns()[0].widening, Widening::TimeBeyondADay);
     EXPECT_EQ(plan.Columns()[2].widening, Widening::None);
     EXPECT_EQ(InsertText(plan, {Variant::Time(838, 59, 59, 0, true), Variant::Unsigned(18446744073709551615u),
