@@ -148,7 +148,7 @@ void ReadColumns(Connection& connection, const std::string& table, FirebirdTable
         " F.RDB$CHARACTER_LENGTH, F.RDB$SEGMENT_LENGTH, F.RDB$DIMENSIONS,"
         " CASE WHEN F.RDB$COMPUTED_BLR IS NULL THEN 0 ELSE 1 END, F.RDB$COMPUTED_SOURCE,"
         " F.RDB$DEFAULT_SOURCE, F.RDB$NULL_FLAG, F.RDB$COLLATION_ID,"
-        " CS.RDB$CHARACTER_SET_NAME, CS.RDB$BYTES_PER_CHARACTER, CO.RDB$COLLATION_NAME"
+        " CS.RDB$CHARACTER_SET_NAME, CS.RDB$BYTES_PER_CHARACTER, CO.RDB$COLLATION_NAME, F.RDB$VALIDATION_SOURCE"
         " FROM RDB$RELATION_FIELDS RF"
         " JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
         " LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID"
@@ -176,6 +176,8 @@ void ReadColumns(Connection& connection, const std::string& table, FirebirdTable
         if (column.computed)
             column.computedSource = Source(row[17]);
         column.characterSet = Name(row[21]);
+        if (ofDomain)
+            column.domainCheck = Source(row[24]);
         column.bytesPerCharacter = NumberOr(row[22], 1);
 
         const std::optional<long long> columnCollation = OptionalInteger(row[4]);

@@ -49,6 +49,8 @@ struct FirebirdDeclaredColumn {
     // What the column's user domain declares, which the column has unless it says otherwise.
     bool domainNotNull = false;
     std::string domainDefaultSource;
+    // "CHECK (VALUE > 0)": the user domain's rule, VALUE standing for the column.
+    std::string domainCheck;
     bool computed = false;
     std::string computedSource; // "(A + B)"
     bool identity = false;

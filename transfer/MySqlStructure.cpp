@@ -68,6 +68,32 @@ bool DefaultsWrittenAsSql(Connection& connection)
     return major > 10 || (major == 10 && (minor > 2 || (minor == 2 && patch >= 7)));
 }
 
+// MariaDB keeps each rule's table beside it; MySQL only in TABLE_CONSTRAINTS. A server
+// older than either has no such rules.
+std::vector<MySqlCheck> ReadChecks(Connection& connection, const std::string& table)
+{
+    std::vector<std::vector<Variant>> rows;
+    try {
+        rows = QueryRows(connection, "SELECT CONSTRAINT_NAME, CHECK_CLAUSE FROM information_schema.CHECK_CONSTRAINTS"
+                                     " WHERE CONSTRAINT_SCHEMA = DATABASE() AND BINARY TABLE_NAME = BINARY " +
+                                         MySqlStringLiteral(table) + " ORDER BY CONSTRAINT_NAME");
+    } catch (const DataAccessError&) {
+        try {
+            rows = QueryRows(connection,
+                             "SELECT cc.CONSTRAINT_NAME, cc.CHECK_CLAUSE FROM information_schema.CHECK_CONSTRAINTS cc"
+                             " JOIN information_schema.TABLE_CONSTRAINTS tc ON tc.CONSTRAINT_SCHEMA = cc.CONSTRAINT_SCHEMA"
+                             " AND tc.CONSTRAINT_NAME = cc.CONSTRAINT_NAME AND tc.CONSTRAINT_TYPE = 'CHECK'"
+                             " WHERE cc.CONSTRAINT_SCHEMA = DATABASE() AND BINARY tc.TABLE_NAME = BINARY " +
+                                 MySqlStringLiteral(table) + " ORDER BY cc.CONSTRAINT_NAME");
+        } catch (const DataAccessError&) {
+        }
+    }
+    std::vector<MySqlCheck> checks;
+    for (const auto& row : rows)
+        checks.push_back({Text(row[0]), Text(row[1])});
+    return checks;
+}
+
 }  // namespace
 
 std::optional<MySqlDefault> ParseMySqlDefault(const std::optional<std::string>& columnDefault, bool writtenAsSql,
@@ -196,6 +222,7 @@ MySqlTableStructure ReadMySqlTableStructure(Connection& connection, const std::s
         part.prefixLength = OptionalInteger(row[4]);
     }
     layout.foreignKeys = ReadForeignKeys(connection, table);
+    layout.checks = ReadChecks(connection, table);
     return layout;
 }
 

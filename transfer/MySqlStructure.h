@@ -58,6 +58,14 @@ struct MySqlIndex {
     std::vector<MySqlIndexPart> parts;
 };
 
+// A CHECK rule, as information_schema writes its clause: "`qty` >= 1". MariaDB names a
+// rule declared on a column after the column.
+struct MySqlCheck {
+    std::string name;
+    std::string clause;
+    bool operator==(const MySqlCheck&) const = default;
+};
+
 struct MySqlTableStructure {
     std::string name;
     std::string comment;  // empty: none
@@ -65,6 +73,7 @@ struct MySqlTableStructure {
     std::vector<MySqlIndex> indexes;  // the primary key first
     // The keys the table holds on others or on itself.
     std::vector<ForeignKey> foreignKeys;
+    std::vector<MySqlCheck> checks;
     // The value AUTO_INCREMENT gives the next row, when the table has such a column.
     std::optional<std::int64_t> autoIncrementNext;
 };
