@@ -4,6 +4,7 @@
 #include "connections/access/DataAccess.h"
 #include "connections/access/CaseInsensitive.h"
 #include "connections/access/SqlText.h"
+#include "transfer/CheckTranslation.h"
 #include "transfer/TriggerForms.h"
 
 #include <algorithm>
@@ -362,6 +363,25 @@ CarriedStructure FirebirdStructureFor(const MySqlTableStructure& source, const F
             carried.notCarried.push_back("counter of column " + column.name +
                                          ": Firebird counts only in SMALLINT, INTEGER and BIGINT columns");
 
+    // Firebird does not look at the rows already there when a rule is added: they are
+    // counted first.
+    std::vector<std::string> columnNames;
+    for (const FirebirdTargetColumn& column : plan.Columns())
+        columnNames.push_back(column.name);
+    for (const MySqlCheck& check : source.checks) {
+        const std::string what = "check constraint " + check.name;
+        const TranslatedCheck rule = MySqlCheckToFirebird(check.clause, columnNames);
+        if (!rule.condition) {
+            carried.notCarried.push_back(what + ", " + check.clause + ": " + rule.whyNot);
+            continue;
+        }
+        const std::string name = FreeFirebirdName(check.name, namesInUse);
+        namesInUse.insert(name);
+        carried.statements.push_back({"ALTER TABLE " + table + " ADD CONSTRAINT " + QuoteFirebirdName(name) +
+                                          " CHECK " + *rule.condition,
+                                      what, "SELECT COUNT(*) FROM " + table + " WHERE NOT " + *rule.condition});
+    }
+
     // Firebird has no ENUM: a check allows the list's values, and NULL as any check does.
     for (const MySqlDeclaredColumn& column : source.columns) {
         if (column.listedValues.empty() || !PlannedColumn(plan, column.name))
@@ -536,10 +556,34 @@ CarriedStructure MySqlStructureFor(const FirebirdTableStructure& source, const M
         if (column.computed && types.contains(column.name))
             carried.notCarried.push_back("computation of column " + column.name + ", COMPUTED BY " +
                                          column.computedSource + ": the column holds the values it had, now stored");
-    for (const FirebirdCheck& check : source.checks)
-        carried.notCarried.push_back("check constraint" +
-                                     (check.constraintName.empty() ? "" : " " + check.constraintName) + ": " +
-                                     check.source);
+    std::vector<std::string> columnNames;
+    for (const FirebirdDeclaredColumn& column : source.columns)
+        columnNames.push_back(column.name);
+    for (const FirebirdCheck& check : source.checks) {
+        const std::string what =
+            "check constraint" + (check.constraintName.empty() ? "" : " " + check.constraintName);
+        const TranslatedCheck rule = FirebirdCheckToMySql(check.source, columnNames);
+        if (rule.condition)
+            carried.statements.push_back({"ALTER TABLE " + table + " ADD " +
+                                              (check.constraintName.empty()
+                                                   ? std::string()
+                                                   : "CONSTRAINT " + QuoteMySqlName(check.constraintName) + " ") +
+                                              "CHECK " + *rule.condition,
+                                          what});
+        else
+            carried.notCarried.push_back(what + ", " + check.source + ": " + rule.whyNot);
+    }
+    // A domain's rule holds for each column of the domain, VALUE being the column.
+    for (const FirebirdDeclaredColumn& column : source.columns) {
+        if (column.domainCheck.empty() || !types.contains(column.name))
+            continue;
+        const std::string what = "check of domain " + column.domain + " on column " + column.name;
+        const TranslatedCheck rule = FirebirdCheckToMySql(column.domainCheck, columnNames, column.name);
+        if (rule.condition)
+            carried.statements.push_back({"ALTER TABLE " + table + " ADD CHECK " + *rule.condition, what});
+        else
+            carried.notCarried.push_back(what + ", " + column.domainCheck + ": " + rule.whyNot);
+    }
     // MySQL counts only in a column that begins a key, so the counter comes after them.
     for (const FirebirdDeclaredColumn& column : source.columns) {
         const auto counter = triggers.counters.find(column.name);

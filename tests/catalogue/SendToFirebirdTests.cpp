@@ -34,6 +34,8 @@ TEST_F(SendToFirebird, EveryValueOfEveryMySqlTypeArrivesUnchangedOrInAColumnWide
                   "which a Firebird TIME cannot hold.\n"
                   "    3 fractions of a second were cut to 1/10000 s, the finest that Firebird keeps.\n"
                   "    3 zero dates (0000-00-00) became NULL: Firebird has no such date.\n"
+                  "    Not carried: check constraint json, json_valid(`json`): it calls JSON_VALID, which this program "
+                  "does not carry.\n"
                   "    Not carried: list of values of SET column set: Firebird has no SET, and the column holds any "
                   "text."});
     EXPECT_TRUE(Questions().empty());
