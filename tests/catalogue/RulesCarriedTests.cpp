@@ -110,5 +110,65 @@ TEST_F(RulesCarried, AnEnumListHoldsOnFirebirdASetListIsNamedAndRowsThatBreakThe
     EXPECT_EQ(probe.Query("SELECT COUNT(*) FROM \"loose\""), (Rows{{"2"}})) << "the rows stay";
 }
 
+TEST_F(RulesCarried, ChecksOfTablesAndDomainsHoldOnMySqlAndOneWithASubQueryIsNamed)
+{
+    firebird.Execute("CREATE DOMAIN SALARY AS NUMERIC(10,2) CHECK (VALUE > 0)");
+    firebird.Execute("CREATE DOMAIN YES_NO AS CHAR(1) CHECK (VALUE IN ('y', 'n'))");
+    firebird.Execute("CREATE TABLE JOB (CODE VARCHAR(5) NOT NULL PRIMARY KEY, MIN_SALARY SALARY, MAX_SALARY SALARY,"
+                     " PAID YES_NO, CONSTRAINT SALARY_RANGE CHECK (MIN_SALARY < MAX_SALARY),"
+                     " CHECK (CODE STARTING WITH 'J'))");
+    firebird.Execute("CREATE TABLE STAFF (ID INTEGER, SALARY SALARY,"
+                     " CHECK (SALARY >= (SELECT MIN(MIN_SALARY) FROM JOB)))");
+    firebird.Execute("INSERT INTO JOB VALUES ('J1', 10, 20, 'y')");
+    // A row the rule would refuse, in a table whose rule came after it.
+    firebird.Execute("CREATE TABLE LOOSE (A INTEGER)");
+    firebird.Execute("INSERT INTO LOOSE VALUES (-1)");
+    firebird.Execute("ALTER TABLE LOOSE ADD CONSTRAINT POSITIVE_A CHECK (A > 0)");
+    ListBothDatabases();
+    Select(*form.List2, {"JOB", "LOOSE", "STAFF"});
+    ClickSendToMySql();
+
+    ASSERT_EQ(Errors().size(), 1u) << BoxesShown();
+    EXPECT_NE(Errors()[0].indexOf(QStringLiteral("sql: ALTER TABLE `LOOSE` ADD CONSTRAINT `POSITIVE_A` CHECK (`A` > 0)")),
+              -1)
+        << BoxesShown();
+    const std::vector<QString> notices = dialogs.TextsOf(ShownBox::Kind::Message);
+    ASSERT_EQ(notices.size(), 1u) << BoxesShown();
+    EXPECT_TRUE(notices[0].contains(QStringLiteral(": it uses a sub-query"))) << notices[0].toStdString();
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("check constraint POSITIVE_A: refused by the target")))
+        << notices[0].toStdString();
+    EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA ="
+                          " DATABASE() AND TABLE_NAME = 'JOB'"),
+              (Rows{{"5"}}))
+        << "the range, the code's start, and the domains' checks of three columns";
+    EXPECT_THROW(mysql.Execute("INSERT INTO JOB VALUES ('J2', 30, 20, 'y')"), std::exception);
+    EXPECT_THROW(mysql.Execute("INSERT INTO JOB VALUES ('K2', 10, 20, 'y')"), std::exception);
+    EXPECT_THROW(mysql.Execute("INSERT INTO JOB VALUES ('J3', 10, 20, 'x')"), std::exception);
+    EXPECT_THROW(mysql.Execute("INSERT INTO JOB VALUES ('J4', -5, 20, 'n')"), std::exception);
+    mysql.Execute("INSERT INTO JOB VALUES ('J5', 1, 2, NULL)");
+    EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM LOOSE"), (Rows{{"1"}})) << "the rows stay";
+}
+
+TEST_F(RulesCarried, AMySqlCheckHoldsOnFirebirdAndRowsThatBreakItAreReported)
+{
+    mysql.Execute("CREATE TABLE item (id INT, qty INT CHECK (qty >= 0), name VARCHAR(20),"
+                  " CONSTRAINT named_a CHECK (name LIKE 'a%' OR name IS NULL))");
+    mysql.Execute("INSERT INTO item VALUES (1, 5, 'ab')");
+    mysql.Execute("CREATE TABLE loose (id INT)");
+    mysql.Execute("INSERT INTO loose VALUES (-1)");
+    mysql.Execute("SET STATEMENT check_constraint_checks = 0 FOR ALTER TABLE loose ADD CONSTRAINT positive CHECK (id > 0)");
+    ListBothDatabases();
+    Select(*form.List1, {"item", "loose"});
+    ClickSendToFirebird();
+
+    ASSERT_EQ(Errors().size(), 1u) << BoxesShown();
+    EXPECT_TRUE(Errors()[0].startsWith(QStringLiteral("1 row of the table breaks this rule"))) << BoxesShown();
+    FirebirdProbe probe(firebird.path());
+    EXPECT_THROW(probe.Execute("INSERT INTO \"item\" VALUES (2, -1, 'ab')"), std::exception);
+    EXPECT_THROW(probe.Execute("INSERT INTO \"item\" VALUES (3, 1, 'b')"), std::exception);
+    probe.Execute("INSERT INTO \"item\" VALUES (4, 1, NULL)");
+    EXPECT_EQ(probe.Query("SELECT COUNT(*) FROM \"loose\""), (Rows{{"1"}}));
+}
+
 }  // namespace
 }  // namespace bramblecast::test
