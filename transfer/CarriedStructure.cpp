@@ -559,31 +559,33 @@ CarriedStructure MySqlStructureFor(const FirebirdTableStructure& source, const M
     std::vector<std::string> columnNames;
     for (const FirebirdDeclaredColumn& column : source.columns)
         columnNames.push_back(column.name);
-    for (const FirebirdCheck& check : source.checks) {
-        const std::string what =
-            "check constraint" + (check.constraintName.empty() ? "" : " " + check.constraintName);
-        const TranslatedCheck rule = FirebirdCheckToMySql(check.source, columnNames);
-        if (rule.condition)
+    // MySQL takes no check on a column it counts; the counter is kept.
+    const auto addCheck = [&](const std::string& what, const std::string& ruleSource, const std::string& valueColumn,
+                              const std::string& constraint) {
+        const TranslatedCheck rule = FirebirdCheckToMySql(ruleSource, columnNames, valueColumn);
+        const auto counted = std::find_if(triggers.counters.begin(), triggers.counters.end(), [&](const auto& counter) {
+            return rule.condition && rule.condition->find(QuoteMySqlName(counter.first)) != std::string::npos;
+        });
+        if (!rule.condition)
+            carried.notCarried.push_back(what + ", " + ruleSource + ": " + rule.whyNot);
+        else if (counted != triggers.counters.end())
+            carried.notCarried.push_back(what + ", " + ruleSource + ": MySQL takes no check on column " +
+                                         counted->first + ", which it counts");
+        else
             carried.statements.push_back({"ALTER TABLE " + table + " ADD " +
-                                              (check.constraintName.empty()
-                                                   ? std::string()
-                                                   : "CONSTRAINT " + QuoteMySqlName(check.constraintName) + " ") +
+                                              (constraint.empty() ? std::string()
+                                                                  : "CONSTRAINT " + QuoteMySqlName(constraint) + " ") +
                                               "CHECK " + *rule.condition,
                                           what});
-        else
-            carried.notCarried.push_back(what + ", " + check.source + ": " + rule.whyNot);
-    }
+    };
+    for (const FirebirdCheck& check : source.checks)
+        addCheck("check constraint" + (check.constraintName.empty() ? "" : " " + check.constraintName), check.source,
+                 "", check.constraintName);
     // A domain's rule holds for each column of the domain, VALUE being the column.
-    for (const FirebirdDeclaredColumn& column : source.columns) {
-        if (column.domainCheck.empty() || !types.contains(column.name))
-            continue;
-        const std::string what = "check of domain " + column.domain + " on column " + column.name;
-        const TranslatedCheck rule = FirebirdCheckToMySql(column.domainCheck, columnNames, column.name);
-        if (rule.condition)
-            carried.statements.push_back({"ALTER TABLE " + table + " ADD CHECK " + *rule.condition, what});
-        else
-            carried.notCarried.push_back(what + ", " + column.domainCheck + ": " + rule.whyNot);
-    }
+    for (const FirebirdDeclaredColumn& column : source.columns)
+        if (!column.domainCheck.empty() && types.contains(column.name))
+            addCheck("check of domain " + column.domain + " on column " + column.name, column.domainCheck, column.name,
+                     "");
     // MySQL counts only in a column that begins a key, so the counter comes after them.
     for (const FirebirdDeclaredColumn& column : source.columns) {
         const auto counter = triggers.counters.find(column.name);
