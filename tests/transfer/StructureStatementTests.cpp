@@ -189,7 +189,6 @@ TEST_F(KeyedFirebirdTable, CarriesNotNullDefaultsKeysIndexesCounterAndCommentsIn
         "ALTER TABLE `CUSTOMER` ALTER COLUMN `SINCE` SET DEFAULT CURRENT_TIMESTAMP(4)",
         "ALTER TABLE `CUSTOMER` ADD UNIQUE KEY `UQ_CODE` (`CODE`)",
         "CREATE INDEX `BY_SINCE` ON `CUSTOMER` (`SINCE` DESC, `ID` DESC)",
-        "ALTER TABLE `CUSTOMER` ADD CONSTRAINT `POSITIVE` CHECK (`ID` > 0)",
         "ALTER TABLE `CUSTOMER` MODIFY `ID` INT NOT NULL AUTO_INCREMENT",
         "ALTER TABLE `CUSTOMER` AUTO_INCREMENT = 51",
         "ALTER TABLE `CUSTOMER` COMMENT = 'who buys'",
@@ -197,6 +196,7 @@ TEST_F(KeyedFirebirdTable, CarriesNotNullDefaultsKeysIndexesCounterAndCommentsIn
     EXPECT_EQ(carried.notCarried, (std::vector<std::string>{
         "DEFAULT USER of column NOTE: MySQL has no such default for a column of type TEXT",
         "index BY_UPPER: it indexes an expression, (UPPER(NOTE))",
+        "check constraint POSITIVE, CHECK (ID > 0): MySQL takes no check on column ID, which it counts",
     }));
 }
 
