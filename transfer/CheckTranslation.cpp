@@ -4,6 +4,7 @@
 #include "connections/access/SqlText.h"
 
 #include <cctype>
+#include <stdexcept>
 #include <vector>
 
 namespace bramblecast {
@@ -25,45 +26,31 @@ struct Token {
 bool NameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool NamePart(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
 
-// The quoted piece that starts at `at`, with its closing quote doubled inside it (and,
-// for MySQL text, a backslash escaping the character after it).
-std::string Quoted(std::string_view text, std::size_t& at, bool backslashEscapes)
+// The quoted piece that starts at `at`, with its closing quote doubled inside it, or
+// for MySQL text as the server reads it, backslash escapes and all.
+std::string Quoted(std::string_view text, std::size_t& at, bool mysqlText)
 {
+    if (mysqlText) {
+        try {
+            return ReadMySqlQuoted(text, at);
+        } catch (const std::invalid_argument&) {
+            throw Refused{"its text ends inside a quote"};
+        }
+    }
     const char quote = text[at];
     std::string value;
-    for (++at;; ++at) {
-        if (at >= text.size())
-            throw Refused{"its text ends inside a quote"};
-        const char c = text[at];
-        if (backslashEscapes && c == '\\' && at + 1 < text.size()) {
-            const char next = text[++at];
-            switch (next) {
-            case 'n': value.push_back('\n'); break;
-            case 't': value.push_back('\t'); break;
-            case 'r': value.push_back('\r'); break;
-            case '0': value.push_back('\0'); break;
-            case 'Z': value.push_back('\x1A'); break;
-            // MySQL keeps these two escapes as they are, for LIKE patterns.
-            case '%':
-            case '_':
-                value.push_back('\\');
-                value.push_back(next);
-                break;
-            default: value.push_back(next); break;
-            }
-            continue;
-        }
-        if (c == quote) {
-            if (at + 1 < text.size() && text[at + 1] == quote) {
-                value.push_back(quote);
-                ++at;
-                continue;
-            }
+    for (++at; at < text.size(); ++at) {
+        if (text[at] != quote) {
+            value.push_back(text[at]);
+        } else if (at + 1 < text.size() && text[at + 1] == quote) {
+            value.push_back(quote);
+            ++at;
+        } else {
             ++at;
             return value;
         }
-        value.push_back(c);
     }
+    throw Refused{"its text ends inside a quote"};
 }
 
 std::vector<Token> Tokens(std::string_view text, Dialect dialect)

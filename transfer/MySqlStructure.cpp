@@ -1,6 +1,6 @@
 #include "transfer/MySqlStructure.h"
 
-#include <cstring>
+#include <stdexcept>
 
 #include "connections/access/CaseInsensitive.h"
 #include "connections/access/DataAccess.h"
@@ -21,37 +21,15 @@ std::string Lower(std::string text)
     return text;
 }
 
-// The value of a quoted MariaDB literal: quotes doubled, and the backslash escapes
-// the server itself reads inside quotes.
+// The value of a quoted MariaDB literal.
 std::string Unquoted(std::string_view literal)
 {
-    std::string value;
-    for (std::size_t i = 1; i + 1 < literal.size(); ++i) {
-        const char c = literal[i];
-        if (c == '\'' && literal[i + 1] == '\'') {
-            value.push_back('\'');
-            ++i;
-        } else if (c == '\\' && i + 2 < literal.size()) {
-            const char next = literal[++i];
-            switch (next) {
-            case '0': value.push_back('\0'); break;
-            case 'b': value.push_back('\b'); break;
-            case 'n': value.push_back('\n'); break;
-            case 'r': value.push_back('\r'); break;
-            case 't': value.push_back('\t'); break;
-            case 'Z': value.push_back('\x1a'); break;
-            case '%':
-            case '_':
-                value.push_back('\\');
-                value.push_back(next);
-                break;
-            default: value.push_back(next); break;
-            }
-        } else {
-            value.push_back(c);
-        }
+    std::size_t at = 0;
+    try {
+        return ReadMySqlQuoted(literal, at);
+    } catch (const std::invalid_argument&) {
+        return std::string(literal.substr(1));
     }
-    return value;
 }
 
 // Whether the server writes defaults as SQL: MariaDB from 10.2.7 on.
@@ -131,34 +109,12 @@ std::optional<MySqlDefault> ParseMySqlDefault(const std::optional<std::string>& 
 std::vector<std::string> ListedValues(const std::string& columnType)
 {
     std::vector<std::string> values;
-    const std::size_t open = columnType.find('(');
-    if (open == std::string::npos)
-        return values;
-    for (std::size_t at = open + 1; at < columnType.size() && columnType[at] == '\'';) {
-        std::string value;
-        std::size_t next = at + 1;
-        for (; next < columnType.size(); ++next) {
-            // The server writes the values as quoted literals: a backslash escapes.
-            if (columnType[next] == '\\' && next + 1 < columnType.size()) {
-                const char escaped = columnType[++next];
-                const char* const from = "0nrtZ";
-                const char* const to = "\0\n\r\t\x1A";
-                const char* known = std::strchr(from, escaped);
-                value.push_back(known && escaped != '\0' ? to[known - from] : escaped);
-                continue;
-            }
-            if (columnType[next] == '\'') {
-                if (next + 1 < columnType.size() && columnType[next + 1] == '\'') {
-                    value.push_back('\'');
-                    ++next;
-                    continue;
-                }
-                break;
-            }
-            value.push_back(columnType[next]);
-        }
-        values.push_back(std::move(value));
-        at = next + 2;  // past the closing quote and the comma
+    std::size_t at = columnType.find('(');
+    try {
+        // The values stand as quoted literals, separated by commas.
+        while (at != std::string::npos && ++at < columnType.size() && columnType[at] == '\'')
+            values.push_back(ReadMySqlQuoted(columnType, at));
+    } catch (const std::invalid_argument&) {
     }
     return values;
 }

@@ -1,5 +1,7 @@
 #include "connections/access/SqlText.h"
 
+#include <stdexcept>
+
 namespace bramblecast {
 
 namespace {
@@ -66,6 +68,44 @@ void AppendHexLiteral(std::string& out, std::string_view bytes)
         out.push_back(kDigits[byte & 0x0F]);
     }
     out.push_back('\'');
+}
+
+std::string ReadMySqlQuoted(std::string_view text, std::size_t& at)
+{
+    const char quote = text[at];
+    std::string value;
+    for (++at; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == quote) {
+            if (at + 1 < text.size() && text[at + 1] == quote) {
+                value.push_back(quote);
+                ++at;
+                continue;
+            }
+            ++at;
+            return value;
+        }
+        if (c != '\\' || at + 1 >= text.size()) {
+            value.push_back(c);
+            continue;
+        }
+        const char next = text[++at];
+        switch (next) {
+        case '0': value.push_back('\0'); break;
+        case 'b': value.push_back('\b'); break;
+        case 'n': value.push_back('\n'); break;
+        case 'r': value.push_back('\r'); break;
+        case 't': value.push_back('\t'); break;
+        case 'Z': value.push_back('\x1a'); break;
+        case '%':
+        case '_':
+            value.push_back('\\');
+            value.push_back(next);
+            break;
+        default: value.push_back(next); break;
+        }
+    }
+    throw std::invalid_argument("a quoted text that does not close");
 }
 
 }  // namespace bramblecast

@@ -4,6 +4,7 @@
 // works and no value can end its quoting early: the quote character inside is doubled,
 // and for MySQL the characters it reads specially inside quotes are escaped.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,12 @@ std::string FirebirdStringLiteral(std::string_view text);
 // as an escape character, and NUL written as the client library writes it (\0).
 void AppendMySqlStringLiteral(std::string& out, std::string_view text);
 std::string MySqlStringLiteral(std::string_view text);
+
+// The value of the quoted MySQL text that begins at `at` (a ' or "), as the server reads
+// it: the quote doubled inside, the backslash escapes; \% and \_ stay as they are, for
+// LIKE patterns. `at` moves past the closing quote. Throws std::invalid_argument when
+// the quote does not close.
+std::string ReadMySqlQuoted(std::string_view text, std::size_t& at);
 
 // X'00FF41': both engines take it as the bytes themselves.
 void AppendHexLiteral(std::string& out, std::string_view bytes);
