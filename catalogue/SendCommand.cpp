@@ -8,6 +8,7 @@
 #include "transfer/ForeignKeys.h"
 #include "transfer/SourceObjects.h"
 #include "transfer/SourceTable.h"
+#include "transfer/TableCopy.h"
 #include "transfer/TransferDirection.h"
 
 #include <algorithm>
@@ -53,7 +54,8 @@ public:
                 continue;
             QString table;
             trap_.Step(132, [&] { table = sourceList_.Name(index); });
-            if (MakeRoomFor(table) && !SendTable(table))
+            const Room room = MakeRoomFor(table);
+            if (room != Room::None && !SendTable(table, room == Room::Replacing))
                 break;
         }
         AddForeignKeys();
@@ -88,12 +90,14 @@ private:
         trap_.Step(number + 6, [&] { connection.Open(connectionString()); });
     }
 
+    enum class Room { None, Free, Replacing };
+
     // When the target list shows the table spelt exactly so (an entry that differs only
     // in letter case is another table, left alone), the user is asked whether to
-    // overwrite it [134, 136]. No passes the table over [140]: the result is false. Yes
-    // drops the target's table [144] and, once it is gone, takes its entry out of the
-    // list [146].
-    bool MakeRoomFor(const QString& table)
+    // overwrite it [134, 136]. No passes the table over [140]. Yes keeps the old table
+    // until the new one is whole under a name of its own (SendTable), so that a copy
+    // that does not complete costs the user nothing.
+    Room MakeRoomFor(const QString& table)
     {
         std::optional<QuestionAnswer> answer;
         if (trap_.Test(134, [&] { return targetList_.Shows(table); }))
@@ -102,13 +106,8 @@ private:
                                                  QStringLiteral("Overwrite?"));
             });
         if (trap_.Test(140, [&] { return answer == QuestionAnswer::No; }))
-            return false;
-        if (answer == QuestionAnswer::Yes) {
-            DropKeysReferencing(table.toStdString());
-            if (trap_.Step(144, [&] { target_.Execute("DROP TABLE " + Direction::QuoteTargetName(table.toStdString())); }))
-                trap_.Step(146, [&] { targetList_.Remove(table); });
-        }
-        return true;
+            return Room::None;
+        return answer == QuestionAnswer::Yes ? Room::Replacing : Room::Free;
     }
 
     // The keys other tables of the target hold on a table about to be overwritten would
@@ -128,7 +127,7 @@ private:
     // One table: read inside one snapshot of the source, made on the target, filled,
     // given its structure, and listed. False when a side that failed as a whole does
     // not open again, which ends the command.
-    bool SendTable(const QString& table)
+    bool SendTable(const QString& table, bool replacing)
     {
         const std::string name = table.toStdString();
         std::optional<SourceTable> source;
@@ -141,22 +140,32 @@ private:
         if (!trap_.Step(148, [&] { source->OpenRows(); }))
             return true;
 
+        // A table that replaces another is filled under a name of its own.
+        std::string filled = name;
+        if (replacing)
+            trap_.Step(414, [&] { filled = FreeTableName(name, " (incomplete)"); });
         // Rows go only into a table this run created; a refused CREATE TABLE has been
         // reported with its text and the table's rows are not sent.
-        const std::optional<Plan> plan = CreateTable(*source, name, structure ? &*structure : nullptr);
+        const std::optional<Plan> plan = CreateTable(*source, filled, structure ? &*structure : nullptr);
         std::optional<CopySide> stopped;
         if (plan) {
             TableCopyReport& report = reports_.emplace_back();
             report.table = name;
             report.widened = WidenedColumns(*plan);
-            CopyRows(*source, *plan, table, report, stopped);
-            // Keys and indexes go on once over the loaded rows [404, 402].
+            const bool whole = CopyRows(*source, *plan, table, report, stopped);
             CarriedStructure carried;
-            if (structure && !stopped
-                && trap_.Step(404, [&] { carried = Direction::StructureAfterRows(target_, *structure, *plan); }))
-                CarryStructure(carried, report);
-            sent_.push_back({name, structure ? structure->foreignKeys : std::vector<ForeignKey>{},
-                             std::move(carried.keyIndexes), reports_.size() - 1});
+            if (!replacing) {
+                // Keys and indexes go on once over the loaded rows [404, 402].
+                if (structure && !stopped &&
+                    trap_.Step(404, [&] { carried = Direction::StructureAfterRows(target_, *structure, *plan); }))
+                    CarryStructure(carried, report);
+            } else if (!whole || !Replace(name, *source, *plan, structure ? &*structure : nullptr, carried)) {
+                report.oldKept = true;
+                DropTable(filled);
+            }
+            if (!report.oldKept)
+                sent_.push_back({name, structure ? structure->foreignKeys : std::vector<ForeignKey>{},
+                                 std::move(carried.keyIndexes), reports_.size() - 1});
         }
         trap_.Step(steps_.progressRestart, [&] { front_.TableEnded(); });
         trap_.Step(steps_.sourceClose, [&] { source.reset(); });
@@ -168,6 +177,85 @@ private:
         if (stopped == CopySide::Target)
             return Reopen(target_, steps_.reopenTarget);
         return true;
+    }
+
+    // A name for a table of the target that no table has: `name` followed by `suffix`,
+    // within Firebird's 31 bytes, and numbered when it is taken.
+    std::string FreeTableName(const std::string& name, const std::string& suffix)
+    {
+        const bool firebird = target_.EngineKind() == Engine::Firebird;
+        for (int number = 1;; ++number) {
+            const std::string end = number == 1 ? suffix : suffix + " " + std::to_string(number);
+            std::string base = name;
+            if (firebird && base.size() + end.size() > 31) {
+                std::size_t keep = 31 - std::min<std::size_t>(end.size(), 31);
+                while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
+                    --keep;
+                base.resize(keep);
+            }
+            if (!TableExists(target_, base + end))
+                return base + end;
+        }
+    }
+
+    // The new table, whole under the name it was filled under, takes the old one's place
+    // [144], with its structure, and the keys of other tables on the old one are dropped
+    // first [408, 410], to go on again once every table is in. On MySQL one RENAME
+    // swaps them, then the old table is dropped; Firebird has no rename, so in one
+    // transaction the old table goes and the final one is made, and the rows move into
+    // it on the server [416]. False when the old table stays as it was.
+    bool Replace(const std::string& name, const SourceTable& source, const Plan& filled,
+                 const typename Direction::SourceStructure* structure, CarriedStructure& carried)
+    {
+        const auto quote = Direction::QuoteTargetName;
+        TableCopyReport& report = reports_.back();
+        if (target_.EngineKind() == Engine::MySQL) {
+            if (structure &&
+                trap_.Step(404, [&] { carried = Direction::StructureAfterRows(target_, *structure, filled); }))
+                CarryStructure(carried, report);
+            DropKeysReferencing(name);
+            std::string replaced;
+            trap_.Step(144, [&] {
+                replaced = FreeTableName(name, " (replaced)");
+                trap_.SetStatementText("RENAME TABLE " + quote(name) + " TO " + quote(replaced) + ", " +
+                                       quote(filled.TableName()) + " TO " + quote(name));
+                target_.Execute(trap_.StatementText());
+            });
+            if (replaced.empty() || TableExists(target_, filled.TableName()))
+                return false;
+            DropTable(replaced);
+            return true;
+        }
+
+        const Plan final(name, FieldsOf(source.Rows()), source.Widenings());
+        DropKeysReferencing(name);
+        const bool made = trap_.Step(144, [&] {
+            Transaction swap(target_);
+            trap_.SetStatementText("DROP TABLE " + quote(name));
+            target_.Execute(trap_.StatementText());
+            trap_.SetStatementText(structure ? Direction::CreateTableText(final, *structure) : final.CreateTableText());
+            target_.Execute(trap_.StatementText());
+            swap.Commit();
+        });
+        if (!made)
+            return false;
+        trap_.Step(416, [&] {
+            Transaction moving(target_);
+            trap_.SetStatementText("INSERT INTO " + quote(name) + " SELECT * FROM " + quote(filled.TableName()));
+            target_.Execute(trap_.StatementText());
+            target_.Execute("DROP TABLE " + quote(filled.TableName()));
+            moving.Commit();
+        });
+        if (structure && trap_.Step(404, [&] { carried = Direction::StructureAfterRows(target_, *structure, final); }))
+            CarryStructure(carried, report);
+        return true;
+    }
+
+    // A table this run made and does not keep [414].
+    void DropTable(const std::string& table)
+    {
+        trap_.SetStatementText("DROP TABLE " + Direction::QuoteTargetName(table));
+        trap_.Step(414, [&] { target_.Execute(trap_.StatementText()); });
     }
 
     // The plan of the target table from the source's fields and the survey of its
@@ -190,7 +278,8 @@ private:
     // The rows, each refused one reported with its own INSERT text [insert] while the
     // copy goes on. A copy that one side stopped is reported once [copy], and keeps in
     // `stopped` which side it was.
-    void CopyRows(SourceTable& source, const Plan& plan, const QString& table, TableCopyReport& report,
+    // True when every row was read and the copy ended as it should.
+    bool CopyRows(SourceTable& source, const Plan& plan, const QString& table, TableCopyReport& report,
                   std::optional<CopySide>& stopped)
     {
         CopyEvents events;
@@ -199,7 +288,7 @@ private:
             trap_.SetStatementText(insertText);
             trap_.Report(steps_.insert, failure);
         };
-        trap_.Step(steps_.copy, [&] {
+        const bool ended = trap_.Step(steps_.copy, [&] {
             try {
                 report.totals = Direction::CopyRows(source.Rows(), target_, plan, events);
             } catch (const CopyStopped& stop) {
@@ -210,6 +299,7 @@ private:
             }
         });
         report.zeroDatesMadeNull = source.Rows().IsOpen() ? source.Rows().ZeroDatesReadAsNull() : 0;
+        return ended && !stopped;
     }
 
     // Each statement that carries the source's structure runs with its own text, so

@@ -347,12 +347,15 @@ private:
         if (word == "SELECT" || word == "EXISTS" || word == "SINGULAR")
             throw Refused{"it uses a sub-query"};
         if (IsMark("(")) {
-            if (word != "UPPER" && word != "LOWER")
+            // MariaDB writes UPPER and LOWER back as UCASE and LCASE.
+            const bool mysql = from_ == Dialect::MySql;
+            const std::string function = mysql && word == "UCASE" ? "UPPER" : mysql && word == "LCASE" ? "LOWER" : word;
+            if (function != "UPPER" && function != "LOWER")
                 throw Refused{"it calls " + word + ", which this program does not carry"};
             ++at_;
             std::string argument = Or();
             Expect(")");
-            return word + "(" + argument + ")";
+            return function + "(" + argument + ")";
         }
         if (from_ == Dialect::Firebird && word == "VALUE" && !valueColumn_.empty())
             return QuoteMySqlName(valueColumn_);

@@ -5,7 +5,7 @@ namespace bramblecast {
 bool CopiedPlainly(const TableCopyReport& report)
 {
     return report.totals.rowsRefused == 0 && report.totals.fractionsCut == 0 && report.zeroDatesMadeNull == 0
-        && report.widened.empty() && !report.cutShort && report.notCarried.empty();
+        && report.widened.empty() && !report.cutShort && !report.oldKept && report.notCarried.empty();
 }
 
 std::string CopyNotice(std::span<const TableCopyReport> tables, std::span<const std::string> leftInSource)
@@ -22,7 +22,10 @@ std::string CopyNotice(std::span<const TableCopyReport> tables, std::span<const 
             break;
         const CopyTotals& totals = table.totals;
         text += "\n" + table.table + ": ";
-        if (table.cutShort) {
+        if (table.oldKept) {
+            text += "not replaced: the new table could not be made whole in its place, so the table as it was is "
+                    "kept and the new rows were dropped; the reason was reported.";
+        } else if (table.cutShort) {
             text += "cut short after " + Counted(totals.rowsCommitted, "committed row", "committed rows")
                 + "; the reason was reported.";
         } else {

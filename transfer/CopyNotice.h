@@ -28,6 +28,8 @@ struct TableCopyReport {
     std::int64_t zeroDatesMadeNull = 0;
     std::vector<WidenedColumn> widened;
     bool cutShort = false;
+    // The copy was to replace a table and did not complete: the table as it was stays.
+    bool oldKept = false;
     // Parts of the source's structure the table did not get, each with why: "index
     // BY_NAME: the target refused it (reported)".
     std::vector<std::string> notCarried;

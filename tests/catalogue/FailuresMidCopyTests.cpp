@@ -152,6 +152,51 @@ TEST_F(FailureMidCopy, AFirebirdSourceShutDownMidTableIsReportedOnceAndTheNextTa
     EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM a_small"), (Rows{{"3"}}));
 }
 
+// An overwrite whose copy is cut short keeps the old table exactly as it was and leaves
+// no half-filled table behind.
+TEST_F(FailureMidCopy, AnOverwriteWhoseSourceIsKilledMidTableKeepsTheOldTableWholeOnFirebird)
+{
+    MakeMySqlTables();
+    firebird.Execute("CREATE TABLE \"big\" (\"id\" INTEGER, \"old\" VARCHAR(10))");
+    firebird.Execute("INSERT INTO \"big\" VALUES (1, 'it''s old')");
+    firebird.Execute("INSERT INTO \"big\" VALUES (2, NULL)");
+    ListBothDatabases();
+    Select(*form.List1, {"big"});
+    dialogs.questionAnswers = {QuestionAnswer::Yes};
+    FailAtProgress(50, [this] { KillTheCommandsMySqlConnection(); });
+
+    ClickSendToFirebird();
+
+    EXPECT_EQ(ReportedLines(), std::vector<int>{304}) << BoxesShown();
+    EXPECT_EQ(dialogs.TextsOf(ShownBox::Kind::Message),
+              std::vector<QString>{"The tables were sent, with these remarks:\n\nbig: not replaced: the new table could "
+                                   "not be made whole in its place, so the table as it was is kept and the new rows were "
+                                   "dropped; the reason was reported."});
+    FirebirdProbe probe(firebird.path());
+    EXPECT_EQ(probe.Query("SELECT * FROM \"big\" ORDER BY 1"), (Rows{{"1", "it's old"}, {"2", std::nullopt}}));
+    EXPECT_EQ(probe.Query("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+              (Rows{{"big"}}));
+    EXPECT_EQ(Texts(*form.List2), (QStringList{"big"}));
+}
+
+TEST_F(FailureMidCopy, AnOverwriteWhoseSourceIsShutDownMidTableKeepsTheOldTableWholeOnMySql)
+{
+    MakeFirebirdTables();
+    mysql.Execute("CREATE TABLE big (id INT, old VARCHAR(10))");
+    mysql.Execute("INSERT INTO big VALUES (1, 'it''s old'), (2, NULL)");
+    ListBothDatabases();
+    Select(*form.List2, {"big"});
+    dialogs.questionAnswers = {QuestionAnswer::Yes};
+    FailAtProgress(50, [this] { ShutDownTheCommandsFirebirdAttachment(); });
+
+    ClickSendToMySql();
+
+    EXPECT_EQ(ReportedLines(), std::vector<int>{262}) << BoxesShown();
+    EXPECT_EQ(mysql.Query("SELECT * FROM big ORDER BY 1"), (Rows{{"1", "it's old"}, {"2", std::nullopt}}));
+    EXPECT_EQ(mysql.Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()"),
+              (Rows{{"big"}}));
+}
+
 // A file system of a few megabytes, mounted for the test and unmounted after it.
 class SmallFileSystem {
 public:

@@ -163,11 +163,12 @@ TEST_F(WorkedExampleToFirebird, ARefusedCreateTableIsReportedOnceWithItsExactTex
     EXPECT_EQ(Texts(*form.List2), QStringList{"people"}) << "the table exists, so the list shows it";
 }
 
-TEST_F(SendToFirebird, AnEntryStaysListedWhenItsDropFails)
+TEST_F(SendToFirebird, AnOverwriteTheOldTableCannotMakeWayForKeepsTheOldTableAndLeavesNothingBehind)
 {
     mysql.Execute("CREATE TABLE people (id INT)");
     mysql.Execute("INSERT INTO people VALUES (1)");
     firebird.Execute("CREATE TABLE \"people\" (\"id\" INTEGER)");
+    firebird.Execute("INSERT INTO \"people\" VALUES (7)");
     firebird.Execute("CREATE VIEW \"people_view\" AS SELECT \"id\" FROM \"people\"");
     ListBothDatabases();
     Select(*form.List1, {"people"});
@@ -175,19 +176,22 @@ TEST_F(SendToFirebird, AnEntryStaysListedWhenItsDropFails)
 
     ClickSendToFirebird();
 
+    // The new rows went into a table of their own; the old table, held by its view,
+    // could not be dropped once they were in, and stays as it was.
     const std::vector<QString> errors = Errors();
-    ASSERT_EQ(errors.size(), 2u) << BoxesShown();
+    ASSERT_EQ(errors.size(), 1u) << BoxesShown();
     EXPECT_TRUE(errors[0].startsWith("unsuccessful metadata update\n-cannot delete\n")) << errors[0].toStdString();
-    EXPECT_TRUE(errors[0].endsWith(
-        "\r\nin Quorrel11/7/2013.Form2.PushButton3_Click at line 144\r\r"
-        "Please email screenshot of this message to support@keltwick.example\r\rsql: "))
-        << "nothing was built before the DROP TABLE of the first table: " << errors[0].toStdString();
-    EXPECT_EQ(errors[1], ExpectedReport("unsuccessful metadata update\n-CREATE TABLE people failed\n"
-                                        "-Table people already exists",
-                                        kHandler, 224, R"(CREATE TABLE "people"("id" INTEGER))"));
+    EXPECT_TRUE(errors[0].contains("\r\nin Quorrel11/7/2013.Form2.PushButton3_Click at line 144\r\r"))
+        << errors[0].toStdString();
+    EXPECT_EQ(dialogs.TextsOf(ShownBox::Kind::Message),
+              std::vector<QString>{"The tables were sent, with these remarks:\n\npeople: not replaced: the new table "
+                                   "could not be made whole in its place, so the table as it was is kept and the new "
+                                   "rows were dropped; the reason was reported."});
     EXPECT_EQ(Texts(*form.List2), (QStringList{"people", "people_view"}));
     FirebirdProbe probe(firebird.path());
-    EXPECT_TRUE(probe.Query("SELECT * FROM \"people\"").empty());
+    EXPECT_EQ(probe.Query("SELECT * FROM \"people\""), (Rows{{"7"}}));
+    EXPECT_EQ(probe.Query("SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"), (Rows{{"2"}}))
+        << "no half-filled table is left";
 }
 
 TEST_F(SendToFirebird, TimesBeyondADayAndUnsignedNumbersBeyondBigIntWidenTheirColumnAndOrdinaryValuesDoNot)

@@ -337,11 +337,12 @@ TEST_F(WorkedExampleToMySql, ARefusedCreateTableIsReportedOnceWithItsExactTextAn
     EXPECT_TRUE(Texts(*form.List1).isEmpty()) << "no table was made, so none is listed";
 }
 
-TEST_F(SendToMySql, AnEntryStaysListedWhenItsDropFails)
+TEST_F(SendToMySql, AnOverwriteWithoutTheRightToDropKeepsTheOldTable)
 {
     firebird.Execute("CREATE TABLE \"people\" (\"id\" INTEGER)");
     firebird.Execute("INSERT INTO \"people\" VALUES (1)");
     mysql.Execute("CREATE TABLE people (old INT)");
+    mysql.Execute("INSERT INTO people VALUES (7)");
     RestrictedAccount account(mysql, "SELECT, CREATE, INSERT");
     account.UseIn(login);
     ListBothDatabases();
@@ -350,17 +351,18 @@ TEST_F(SendToMySql, AnEntryStaysListedWhenItsDropFails)
 
     ClickSendToMySql();
 
+    // The rows went into a table of their own, which could not take the old one's place;
+    // the account may not drop it either, so it stays, named as what it is.
     const std::vector<QString> errors = Errors();
     ASSERT_EQ(errors.size(), 2u) << BoxesShown();
-    const std::string description = DescriptionOf(errors[0]);
-    EXPECT_EQ(description.rfind("DROP command denied to user", 0), 0u) << description;
-    EXPECT_EQ(errors[0], ExpectedReport(description, kHandler, 144, ""))
-        << "nothing was built before the DROP TABLE of the first table";
-    EXPECT_EQ(errors[1],
-              ExpectedReport("Table 'people' already exists", kHandler, 210,
-                             "CREATE TABLE `people`(`id` INT) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;"));
+    EXPECT_EQ(DescriptionOf(errors[0]).rfind("DROP, ALTER command denied to user", 0), 0u) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral(" at line 144\r\r"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].endsWith(QStringLiteral("sql: RENAME TABLE `people` TO `people (replaced)`, "
+                                                  "`people (incomplete)` TO `people`")))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].contains(QStringLiteral(" at line 414\r\r"))) << errors[1].toStdString();
     EXPECT_EQ(Texts(*form.List1), QStringList{"people"});
-    EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM people"), (Rows{{"0"}}));
+    EXPECT_EQ(mysql.Query("SELECT old FROM people"), (Rows{{"7"}})) << "the old table is as it was";
 }
 
 TEST_F(SendToMySql, TextWithoutACharacterSetWhoseBytesAreNotUtf8ArrivesAsTheBytes)

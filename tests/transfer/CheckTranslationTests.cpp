@@ -70,6 +70,7 @@ TEST(CheckTranslation, MySqlRulesInFirebirdsWordsOrRefusedWithTheirReason)
         {"`name` like 'A%'", "(\"name\" LIKE 'A%')"},
         {"`name` = _utf8mb4'b\\\\c'", "(\"name\" = 'b\\c')"},
         {"lower(`name`) = `name`", "(LOWER(\"name\") = \"name\")"},
+        {"ucase(`name`) = `name`", "(UPPER(\"name\") = \"name\")"},
         {"octet_length(`name`) < 5", "", "it calls OCTET_LENGTH, which this program does not carry"},
         {"json_valid(`doc`)", "", "it calls JSON_VALID, which this program does not carry"},
         {"`qty` <=> 1", "", "it compares with <=>"},
