@@ -28,6 +28,11 @@ public:
     void Execute(const std::vector<std::string>& statements);
     void Execute(const std::string& statement) { Execute(std::vector<std::string>{statement}); }
     Rows Query(const std::string& select);
+    // Stores a whole array in `column` of the rows of `table` that `condition` picks:
+    // `slice` holds every element, row-major, as the engine lays them out (a VARCHAR(n)
+    // element is a NUL-ended string in n + 2 bytes).
+    void PutArray(const std::string& table, const std::string& column, const std::string& condition,
+                  const std::string& slice);
 
 private:
     FirebirdProbe(const std::string& database, const std::string& user, const std::string& password,
