@@ -816,27 +816,6 @@ TEST_F(FirebirdSessionTest, AStatementsOwnFailureLeavesTheConnectionUsable)
     EXPECT_FALSE(failure->ConnectionUnusable());
 }
 
-// Elements laid out as the engine keeps them in an array slice.
-template <typename T>
-std::string SliceOf(std::initializer_list<T> elements)
-{
-    std::string bytes;
-    for (const T element : elements)
-        bytes.append(reinterpret_cast<const char*>(&element), sizeof element);
-    return bytes;
-}
-
-// VARCHAR(length) elements go as NUL-ended strings in slots of length + 2 bytes.
-std::string VarCharSlice(std::initializer_list<std::string_view> elements, unsigned length)
-{
-    std::string bytes;
-    for (std::string_view element : elements) {
-        bytes.append(element);
-        bytes.append(length + 2 - element.size(), '\0');
-    }
-    return bytes;
-}
-
 TEST_F(FirebirdSessionTest, ArrayColumnsComeAsJsonTextOfTheirElementsAndNullArraysAsNull)
 {
     connection.Execute("CREATE TABLE ARR (ID INTEGER, NAMES VARCHAR(15)[1:3], COUNTS INTEGER[1:4], "
@@ -845,11 +824,11 @@ TEST_F(FirebirdSessionTest, ArrayColumnsComeAsJsonTextOfTheirElementsAndNullArra
     connection.Execute("INSERT INTO ARR (ID) VALUES (2)");
     {
         test::FirebirdProbe probe(file.path());
-        probe.PutArray("ARR", "NAMES", "ID = 1", VarCharSlice({"English", "Fr\"an\\ç\n", ""}, 15));
-        probe.PutArray("ARR", "COUNTS", "ID = 1", SliceOf<std::int32_t>({3, -2147483647 - 1, 0, 2147483647}));
-        probe.PutArray("ARR", "PRICES", "ID = 1", SliceOf<std::int32_t>({1250, -5}));
-        probe.PutArray("ARR", "DAYS", "ID = 1", SliceOf<std::int32_t>({60369, 51543}));
-        probe.PutArray("ARR", "GRID", "ID = 1", SliceOf<std::int32_t>({1, 2, 3, 4, 5, 6}));
+        probe.PutArray("ARR", "NAMES", "ID = 1", test::VarCharSlice({"English", "Fr\"an\\ç\n", ""}, 15));
+        probe.PutArray("ARR", "COUNTS", "ID = 1", test::SliceOf<std::int32_t>({3, -2147483647 - 1, 0, 2147483647}));
+        probe.PutArray("ARR", "PRICES", "ID = 1", test::SliceOf<std::int32_t>({1250, -5}));
+        probe.PutArray("ARR", "DAYS", "ID = 1", test::SliceOf<std::int32_t>({60369, 51543}));
+        probe.PutArray("ARR", "GRID", "ID = 1", test::SliceOf<std::int32_t>({1, 2, 3, 4, 5, 6}));
     }
     RecordSet rows = Read("SELECT NAMES, COUNTS, PRICES, DAYS, GRID FROM ARR ORDER BY ID");
     for (int i = 0; i < 5; ++i) {
