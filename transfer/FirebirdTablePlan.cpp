@@ -162,6 +162,7 @@ PlannedColumn PlanColumn(const Field& field, Widening widening)
         return planned;
     case Widening::None:
     case Widening::BytesNotUtf8:
+    case Widening::ArrayAsJson:
         break;
     }
     using Form = FirebirdValueForm;

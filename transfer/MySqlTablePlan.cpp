@@ -52,6 +52,10 @@ MySqlTargetColumn PlanColumn(const Field& field, Widening widening)
     const bool bytes = widening == Widening::BytesNotUtf8;
     if (bytes)
         column.valueForm = MySqlValueForm::Binary;
+    if (widening == Widening::ArrayAsJson) {
+        column.typeText = "JSON";
+        return column;
+    }
     switch (KindOfType(field.Type, kTypeRules, TargetKind::Text)) {
     case TargetKind::Text:
         column.typeText = bytes ? "BLOB" : "TEXT";

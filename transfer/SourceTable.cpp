@@ -69,6 +69,8 @@ std::string_view WideningReason(Widening widening)
         return "it holds numbers above 9223372036854775807, which a Firebird BIGINT cannot hold";
     case Widening::BytesNotUtf8:
         return "it holds bytes that are not UTF-8 text, which MySQL text cannot hold";
+    case Widening::ArrayAsJson:
+        return "it is a Firebird array, which MySQL has not; its elements arrive as a JSON array";
     }
     return "";
 }
@@ -107,7 +109,9 @@ std::vector<Widening> SurveyFirebirdValues(Connection& firebird, const std::stri
     std::vector<std::size_t> asked;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const int type = fields[i].Type;
-        if ((type == adChar || type == adVarChar || type == adLongVarChar) && withoutCharacterSet.contains(fields[i].Name))
+        if (fields[i].IsArray)
+            widenings[i] = Widening::ArrayAsJson;
+        else if ((type == adChar || type == adVarChar || type == adLongVarChar) && withoutCharacterSet.contains(fields[i].Name))
             asked.push_back(i);
     }
     if (asked.empty())

@@ -15,6 +15,8 @@ enum class Widening : std::uint8_t {
     UnsignedBeyondBigInt,
     // Firebird text in character set NONE whose bytes are not all UTF-8: bytes.
     BytesNotUtf8,
+    // A Firebird ARRAY, which MySQL has not: JSON holding the elements.
+    ArrayAsJson,
 };
 
 // Why, in words for the user: "it holds times outside 00:00:00 to 23:59:59".

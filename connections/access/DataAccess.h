@@ -56,6 +56,8 @@ struct Field {
     std::int64_t DefinedCharacters = 0;
     int Precision = 0;
     int NumericScale = 0;
+    // A Firebird ARRAY column, whose values come as JSON text (type adLongVarChar).
+    bool IsArray = false;
     Variant Value;
 };
 

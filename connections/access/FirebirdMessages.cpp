@@ -127,6 +127,13 @@ Slot DescribeSlot(IMessageMetadata* metadata, ThrowStatus* status, unsigned inde
     case SQL_NULL:
         slot.kind = SlotKind::Null;
         break;
+    case SQL_ARRAY:
+        // Only read: no parameter carries an array, there is no way back to one.
+        if (!column.empty()) {
+            slot.kind = SlotKind::Array;
+            break;
+        }
+        [[fallthrough]];
     default:
         throw DataAccessError("Firebird type " + std::to_string(type)
                               + (column.empty() ? std::string(" of a parameter")
@@ -201,8 +208,26 @@ void DescribeField(IMessageMetadata* metadata, ThrowStatus* status, unsigned ind
     case SlotKind::Null:
         field.Type = adVarChar;
         return;
+    case SlotKind::Array:
+        field.Type = adLongVarChar;
+        field.DefinedSize = 2147483647;
+        field.IsArray = true;
+        return;
     }
 }
+
+// The first `characters` characters of UTF-8 text: a CHAR(6) holding "café" is
+// "café  ", not "café" and the 18 blanks that fill the rest of its 24-byte buffer.
+std::string_view FirstCharacters(std::string_view utf8, unsigned characters)
+{
+    unsigned seen = 0;
+    for (std::size_t at = 0; at < utf8.size(); ++at)
+        if ((static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80 && seen++ == characters)
+            return utf8.substr(0, at);
+    return utf8;
+}
+
+}  // namespace
 
 void AppendScaled(std::string& out, std::int64_t value, int fractionDigits)
 {
@@ -252,19 +277,6 @@ void DecodeTime(ISC_TIME time, DateTimeParts& parts)
     parts.nanosecond = static_cast<int>(fractions) * kNanosecondsPerFirebirdFraction;
 }
 
-// The first `characters` characters of UTF-8 text: a CHAR(6) holding "café" is
-// "café  ", not "café" and the 18 blanks that fill the rest of its 24-byte buffer.
-std::string_view FirstCharacters(std::string_view utf8, unsigned characters)
-{
-    unsigned seen = 0;
-    for (std::size_t at = 0; at < utf8.size(); ++at)
-        if ((static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80 && seen++ == characters)
-            return utf8.substr(0, at);
-    return utf8;
-}
-
-}  // namespace
-
 bool StoredAsUtf8OrBytes(unsigned charSet)
 {
     return charSet == 0 || charSet == kOctetsCharSet || charSet == kUnicodeFssCharSet || charSet == kUtf8CharSet;
@@ -280,6 +292,10 @@ MessageLayout DescribeColumns(IMessageMetadata* metadata, ThrowStatus* status, s
         fields[i].Name = metadata->getAlias(status, i);
         layout.slots.push_back(DescribeSlot(metadata, status, i, fields[i].Name));
         DescribeField(metadata, status, i, layout.slots.back(), fields[i]);
+        if (layout.slots.back().kind == SlotKind::Array) {
+            layout.slots.back().arrayColumn = static_cast<int>(layout.arrays.size());
+            layout.arrays.push_back({metadata->getRelation(status, i), metadata->getField(status, i)});
+        }
     }
     layout.length = metadata->getMessageLength(status);
     return layout;
@@ -390,6 +406,7 @@ std::size_t SlotDataBytes(const Slot& slot, const unsigned char* message)
     case SlotKind::VarChar: return sizeof(ISC_USHORT) + Load<ISC_USHORT>(message + slot.offset);
     case SlotKind::Blob: return sizeof(ISC_QUAD);
     case SlotKind::Boolean: return sizeof(FB_BOOLEAN);
+    case SlotKind::Array: return sizeof(ISC_QUAD);
     }
     return 0;
 }
@@ -501,6 +518,10 @@ void DecodeRow(const MessageLayout& layout, const unsigned char* message, std::v
         }
         case SlotKind::Boolean:
             value.SetBoolean(*data != 0);
+            break;
+        case SlotKind::Array:
+            blobs.arrays.read(layout.arrays[static_cast<std::size_t>(slot.arrayColumn)], Load<ISC_QUAD>(data),
+                              value.SetBytes(Variant::Kind::Text));
             break;
         }
     }

@@ -5,6 +5,7 @@
 // becomes a parameter of the statement's own type is in FirebirdParameters.h.
 
 #include "connections/access/DateTimeText.h"
+#include "connections/access/FirebirdArrays.h"
 #include "connections/access/FirebirdClient.h"
 #include "connections/access/FirebirdLimits.h"
 
@@ -49,6 +50,7 @@ enum class SlotKind : std::uint8_t {
     VarChar,
     Blob,
     Boolean,
+    Array,
 };
 
 // Where one value lies in a message and how to read or write it.
@@ -77,10 +79,13 @@ struct Slot {
     // A VARCHAR parameter that stands for a blob parameter of the statement (see
     // BlobsAsStrings): a value longer than it holds goes through a blob handle.
     bool blobCarrier = false;
+    // An ARRAY column: its index in MessageLayout::arrays.
+    int arrayColumn = -1;
 };
 
 struct MessageLayout {
     std::vector<Slot> slots;
+    std::vector<ArrayColumn> arrays;
     unsigned length = 0;
 };
 
@@ -133,10 +138,13 @@ public:
     {
         attachment_ = attachment;
         transaction_ = transaction;
+        arrays.bind(attachment, transaction);
     }
     // Replaces `out` with the blob's bytes, keeping the string's capacity; a text blob
     // stored in `charSet` (not 0) is read converted to UTF-8.
     void read(const ISC_QUAD& id, std::string& out, unsigned charSet = 0);
+    // Arrays are stored as blobs of their own kind, read in the same transaction.
+    ArrayReader arrays;
 
 private:
     Firebird::IAttachment* attachment_ = nullptr;
@@ -144,6 +152,11 @@ private:
     Status status_;
     std::unique_ptr<char[]> chunk_;
 };
+
+// How the values of a message are written as text.
+void AppendScaled(std::string& out, std::int64_t value, int fractionDigits);
+DateTimeParts DecodeDate(ISC_DATE date);
+void DecodeTime(ISC_TIME time, DateTimeParts& parts);
 
 // Loads every value of one row message into the fields' values, reusing their buffers.
 // Slots beyond the fields are only read through a blob's inlineSlot.

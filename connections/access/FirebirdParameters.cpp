@@ -79,6 +79,7 @@ const char* SlotTypeName(const Slot& slot)
     case SlotKind::VarChar: return "VARCHAR";
     case SlotKind::Blob: return "BLOB";
     case SlotKind::Boolean: return "BOOLEAN";
+    case SlotKind::Array: return "ARRAY";
     }
     return "unknown";
 }
@@ -530,6 +531,8 @@ bool EncodeParameter(const Slot& slot, const Variant& value, unsigned char* mess
     }
     case SlotKind::Boolean:
         EncodeBoolean(slot, value, data);
+        break;
+    case SlotKind::Array:
         break;
     }
     SetNullFlag(slot, message, false);

@@ -129,5 +129,25 @@ TEST_F(ThroughFirebirdServer, RenameMakesTheServerTableAnewWithEveryRowItsKeyAnd
     EXPECT_EQ(form.MousePointer(), kPointerDefault);
 }
 
+TEST_F(ThroughFirebirdServer, AnArrayOfTheServerDatabaseArrivesInMySqlAsJson)
+{
+    server.Execute("CREATE TABLE PROJ (ID INTEGER, HEAD_CNT INTEGER[1:2, 1:2], LANGS VARCHAR(8)[1:2])");
+    server.Execute("INSERT INTO PROJ (ID) VALUES (1)");
+    server.Execute("INSERT INTO PROJ (ID) VALUES (2)");
+    {
+        FirebirdProbe probe = Probe();
+        probe.PutArray("PROJ", "HEAD_CNT", "ID = 1", SliceOf<std::int32_t>({5, 6, 7, 8}));
+        probe.PutArray("PROJ", "LANGS", "ID = 1", VarCharSlice({"Dutch", "a\"b"}, 8));
+    }
+    ListBothDatabases();
+    Select(*form.List2, {"PROJ"});
+
+    ClickSendToMySql();
+
+    EXPECT_TRUE(Errors().empty()) << BoxesShown();
+    EXPECT_EQ(mysql.Query("SELECT ID, HEAD_CNT, LANGS FROM PROJ ORDER BY ID"),
+              (Rows{{"1", "[[5, 6], [7, 8]]", "[\"Dutch\", \"a\\\"b\"]"}, {"2", std::nullopt, std::nullopt}}));
+}
+
 }  // namespace
 }  // namespace bramblecast::test

@@ -392,5 +392,40 @@ TEST_F(SendToMySql, TextWithoutACharacterSetWhoseBytesAreNotUtf8ArrivesAsTheByte
               (Rows{{"1", "43AFE980", "E9", "636166C3A9"}, {"2", "706C61696E", "706C61696E", std::nullopt}}));
 }
 
+TEST_F(SendToMySql, FirebirdArraysArriveAsJsonColumnsOfTheirElementsAndTheNoticeNamesThem)
+{
+    firebird.Execute("CREATE TABLE JOB (ID INTEGER, TITLE VARCHAR(10), LANGUAGE_REQ VARCHAR(15)[1:3], "
+                     "HEAD_CNT INTEGER[1:4], BUDGET DECIMAL(9,2)[1:2], REVIEWED DATE[0:1], GRID INTEGER[1:2, 1:2])");
+    firebird.Execute("INSERT INTO JOB (ID, TITLE) VALUES (1, 'Engineer')");
+    firebird.Execute("INSERT INTO JOB (ID, TITLE) VALUES (2, 'Clerk')");
+    {
+        FirebirdProbe probe(firebird.path());
+        probe.PutArray("JOB", "LANGUAGE_REQ", "ID = 1", VarCharSlice({"English", "Fran\xC3\xA7" "ais", ""}, 15));
+        probe.PutArray("JOB", "HEAD_CNT", "ID = 1", SliceOf<std::int32_t>({1, -2, 0, 40}));
+        probe.PutArray("JOB", "BUDGET", "ID = 1", SliceOf<std::int32_t>({1250, 100000}));
+        probe.PutArray("JOB", "REVIEWED", "ID = 1", SliceOf<std::int32_t>({60369, 51543}));
+        probe.PutArray("JOB", "GRID", "ID = 1", SliceOf<std::int32_t>({1, 2, 3, 4}));
+    }
+    ListBothDatabases();
+    Select(*form.List2, {"JOB"});
+
+    ClickSendToMySql();
+
+    EXPECT_TRUE(Errors().empty()) << BoxesShown();
+    const std::string reason = ": it is a Firebird array, which MySQL has not; its elements arrive as a JSON array.";
+    EXPECT_EQ(dialogs.TextsOf(ShownBox::Kind::Message),
+              std::vector<QString>{QString::fromStdString(
+                  "The tables were sent, with these remarks:\n\nJOB: 2 rows copied.\n    Column LANGUAGE_REQ became JSON"
+                  + reason + "\n    Column HEAD_CNT became JSON" + reason + "\n    Column BUDGET became JSON" + reason
+                  + "\n    Column REVIEWED became JSON" + reason + "\n    Column GRID became JSON" + reason)});
+    EXPECT_EQ(mysql.Query("SELECT COUNT(*) FROM information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = "
+                          "DATABASE() AND TABLE_NAME = 'JOB' AND CHECK_CLAUSE LIKE 'json_valid%'"),
+              (Rows{{"5"}})) << "each array column is MariaDB's JSON";
+    EXPECT_EQ(mysql.Query("SELECT ID, TITLE, LANGUAGE_REQ, HEAD_CNT, BUDGET, REVIEWED, GRID FROM JOB ORDER BY ID"),
+              (Rows{{"1", "Engineer", "[\"English\", \"Fran\xC3\xA7" "ais\", \"\"]", "[1, -2, 0, 40]",
+                     "[12.50, 1000.00]", "[\"2024-02-29\", \"1999-12-31\"]", "[[1, 2], [3, 4]]"},
+                    {"2", "Clerk", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}}));
+}
+
 }  // namespace
 }  // namespace bramblecast::test

@@ -816,5 +816,36 @@ TEST_F(FirebirdSessionTest, AStatementsOwnFailureLeavesTheConnectionUsable)
     EXPECT_FALSE(failure->ConnectionUnusable());
 }
 
+TEST_F(FirebirdSessionTest, ArrayColumnsComeAsJsonTextOfTheirElementsAndNullArraysAsNull)
+{
+    connection.Execute("CREATE TABLE ARR (ID INTEGER, NAMES VARCHAR(15)[1:3], COUNTS INTEGER[1:4], "
+                       "PRICES DECIMAL(9,2)[0:1], DAYS DATE[1:2], GRID INTEGER[1:2, 0:2])");
+    connection.Execute("INSERT INTO ARR (ID) VALUES (1)");
+    connection.Execute("INSERT INTO ARR (ID) VALUES (2)");
+    {
+        test::FirebirdProbe probe(file.path());
+        probe.PutArray("ARR", "NAMES", "ID = 1", test::VarCharSlice({"English", "Fr\"an\\ç\n", ""}, 15));
+        probe.PutArray("ARR", "COUNTS", "ID = 1", test::SliceOf<std::int32_t>({3, -2147483647 - 1, 0, 2147483647}));
+        probe.PutArray("ARR", "PRICES", "ID = 1", test::SliceOf<std::int32_t>({1250, -5}));
+        probe.PutArray("ARR", "DAYS", "ID = 1", test::SliceOf<std::int32_t>({60369, 51543}));
+        probe.PutArray("ARR", "GRID", "ID = 1", test::SliceOf<std::int32_t>({1, 2, 3, 4, 5, 6}));
+    }
+    RecordSet rows = Read("SELECT NAMES, COUNTS, PRICES, DAYS, GRID FROM ARR ORDER BY ID");
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(rows.Fields(i).IsArray) << rows.Fields(i).Name;
+        EXPECT_EQ(rows.Fields(i).Type, adLongVarChar) << rows.Fields(i).Name;
+    }
+    ASSERT_FALSE(rows.Eof());
+    EXPECT_EQ(rows.Fields(0).Value.ToText(), "[\"English\", \"Fr\\\"an\\\\ç\\n\", \"\"]");
+    EXPECT_EQ(rows.Fields(1).Value.ToText(), "[3, -2147483648, 0, 2147483647]");
+    EXPECT_EQ(rows.Fields(2).Value.ToText(), "[12.50, -0.05]");
+    EXPECT_EQ(rows.Fields(3).Value.ToText(), "[\"2024-02-29\", \"1999-12-31\"]");
+    EXPECT_EQ(rows.Fields(4).Value.ToText(), "[[1, 2, 3], [4, 5, 6]]");
+    rows.MoveNext();
+    ASSERT_FALSE(rows.Eof());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(rows.Fields(i).Value.IsNull()) << rows.Fields(i).Name;
+}
+
 }  // namespace
 }  // namespace bramblecast

@@ -134,6 +134,41 @@ void FirebirdProbe::Execute(const std::vector<std::string>& statements)
     }
 }
 
+void FirebirdProbe::PutArray(const std::string& table, const std::string& column, const std::string& condition,
+                             const std::string& slice)
+{
+    ThrowStatusWrapper& status = handles_->status;
+    ITransaction* transaction = handles_->attachment->startTransaction(&status, 0, nullptr);
+    ISC_STATUS_ARRAY legacy{};
+    isc_db_handle database = 0;
+    isc_tr_handle legacyTransaction = 0;
+    fb_get_database_handle(legacy, &database, handles_->attachment);
+    fb_get_transaction_handle(legacy, &legacyTransaction, transaction);
+    ISC_ARRAY_DESC desc{};
+    isc_array_lookup_bounds(legacy, &database, &legacyTransaction, table.c_str(), column.c_str(), &desc);
+    ISC_QUAD id{};
+    std::string bytes = slice;
+    ISC_LONG length = static_cast<ISC_LONG>(bytes.size());
+    if (legacy[1] == 0)
+        isc_array_put_slice(legacy, &database, &legacyTransaction, &id, &desc, bytes.data(), &length);
+    if (legacy[1] != 0) {
+        transaction->rollback(&status);
+        char line[512];
+        const ISC_STATUS* cursor = legacy;
+        fb_interpret(line, sizeof line, &cursor);
+        throw std::runtime_error("Firebird refused the array of " + table + "." + column + ": " + line);
+    }
+    const std::string update = "UPDATE " + table + " SET " + column + " = ? WHERE " + condition;
+    IStatement* statement = handles_->attachment->prepare(&status, transaction, 0, update.c_str(), 3, 0);
+    IMessageMetadata* parameters = statement->getInputMetadata(&status);
+    std::vector<unsigned char> message(parameters->getMessageLength(&status), 0);
+    std::memcpy(message.data() + parameters->getOffset(&status, 0), &id, sizeof id);
+    statement->execute(&status, transaction, parameters, message.data(), nullptr, nullptr);
+    parameters->release();
+    statement->free(&status);
+    transaction->commit(&status);
+}
+
 Rows FirebirdProbe::Query(const std::string& select)
 {
     ThrowStatusWrapper& status = handles_->status;
