@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -106,10 +108,19 @@ protected:
     // administrator ends it.
     void LoseTheTargetsConnection()
     {
-        if constexpr (kToFirebird)
-            firebird.Execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = "
-                             + std::to_string(Count(target, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE")));
-        else
+        if constexpr (kToFirebird) {
+            const std::string id = std::to_string(Count(target, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+            firebird.Execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + id);
+            // The embedded engine ends the attachment on a thread of its own; the copy
+            // meets it once that is done (a call into it meanwhile can bring the whole
+            // process down).
+            Connection watcher;
+            watcher.Open(FirebirdConnectionString(firebird.Login()));
+            for (int wait = 0; wait < 100 && Count(watcher, "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE "
+                                                            "MON$ATTACHMENT_ID = " + id) > 0;
+                 ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } else
             mysql.Execute("KILL CONNECTION " + std::to_string(Count(target, "SELECT CONNECTION_ID()")));
     }
 
