@@ -3,6 +3,7 @@
 #include "app/shell/Dialogs.h"
 #include "app/shell/ErrorReport.h"
 #include "app/shell/WindowPointer.h"
+#include "connections/access/FirebirdLimits.h"
 #include "connections/access/SqlText.h"
 #include "transfer/CopyNotice.h"
 #include "transfer/ForeignKeys.h"
@@ -186,13 +187,8 @@ private:
         const bool firebird = target_.EngineKind() == Engine::Firebird;
         for (int number = 1;; ++number) {
             const std::string end = number == 1 ? suffix : suffix + " " + std::to_string(number);
-            std::string base = name;
-            if (firebird && base.size() + end.size() > 31) {
-                std::size_t keep = 31 - std::min<std::size_t>(end.size(), 31);
-                while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
-                    --keep;
-                base.resize(keep);
-            }
+            const std::string base =
+                firebird ? CutName(name, kLongestFirebirdName - std::min(end.size(), kLongestFirebirdName)) : name;
             if (!TableExists(target_, base + end))
                 return base + end;
         }
@@ -233,7 +229,7 @@ private:
             Transaction swap(target_);
             trap_.SetStatementText("DROP TABLE " + quote(name));
             target_.Execute(trap_.StatementText());
-            trap_.SetStatementText(structure ? Direction::CreateTableText(final, *structure) : final.CreateTableText());
+            trap_.SetStatementText(CreateText(final, structure));
             target_.Execute(trap_.StatementText());
             swap.Commit();
         });
@@ -249,6 +245,13 @@ private:
         if (structure && trap_.Step(404, [&] { carried = Direction::StructureAfterRows(target_, *structure, final); }))
             CarryStructure(carried, report);
         return true;
+    }
+
+    // The CREATE TABLE text of the plan, declared as the source's structure asks when
+    // it could be read.
+    static std::string CreateText(const Plan& plan, const typename Direction::SourceStructure* structure)
+    {
+        return structure ? Direction::CreateTableText(plan, *structure) : plan.CreateTableText();
     }
 
     // A table this run made and does not keep [414].
@@ -267,8 +270,7 @@ private:
         std::optional<Plan> plan;
         trap_.Step(150, [&] {
             plan.emplace(name, FieldsOf(source.Rows()), source.Widenings());
-            trap_.SetStatementText(structure ? Direction::CreateTableText(*plan, *structure)
-                                             : plan->CreateTableText());
+            trap_.SetStatementText(CreateText(*plan, structure));
         });
         if (plan && !trap_.Step(steps_.create, [&] { target_.Execute(trap_.StatementText()); }))
             plan.reset();

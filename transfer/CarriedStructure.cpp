@@ -2,6 +2,7 @@
 
 #include "connections/access/Blanks.h"
 #include "connections/access/DataAccess.h"
+#include "connections/access/FirebirdLimits.h"
 #include "connections/access/CaseInsensitive.h"
 #include "connections/access/SqlText.h"
 #include "transfer/CheckTranslation.h"
@@ -14,8 +15,6 @@
 namespace bramblecast {
 
 namespace {
-
-constexpr std::size_t kLongestFirebirdName = 31;
 
 bool IsNumber(const std::string& text)
 {
@@ -42,16 +41,6 @@ std::string WithDeclaration(std::string createText, const std::string& declarati
             return createText.replace(at, declaration.size(), replacement);
     }
     return createText;
-}
-
-// Cuts a name to at most `bytes` bytes without splitting a UTF-8 character.
-std::string CutName(const std::string& name, std::size_t bytes)
-{
-    if (name.size() <= bytes)
-        return name;
-    while (bytes > 0 && (static_cast<unsigned char>(name[bytes]) & 0xC0) == 0x80)
-        --bytes;
-    return name.substr(0, bytes);
 }
 
 const MySqlDeclaredColumn* MySqlColumn(const MySqlTableStructure& source, const std::string& name)
@@ -236,6 +225,15 @@ TriggerMeanings MeaningsOfTriggers(const FirebirdTableStructure& source, const s
 }
 
 }  // namespace
+
+std::string CutName(const std::string& name, std::size_t bytes)
+{
+    if (name.size() <= bytes)
+        return name;
+    while (bytes > 0 && (static_cast<unsigned char>(name[bytes]) & 0xC0) == 0x80)
+        --bytes;
+    return name.substr(0, bytes);
+}
 
 std::string FreeFirebirdName(const std::string& wanted, const std::set<std::string>& namesInUse)
 {

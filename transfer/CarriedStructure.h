@@ -76,6 +76,9 @@ CarriedStructure FirebirdStructureAfterRows(Connection& firebird, const MySqlTab
 StructureStatement FirebirdCounterStatement(const std::string& table, const std::string& column,
                                             std::int64_t nextValue);
 
+// At most `bytes` bytes of `name`, without splitting a UTF-8 character.
+std::string CutName(const std::string& name, std::size_t bytes);
+
 // The name `wanted`, or when it is too long or taken, a name made of its beginning and
 // a number: BY_NAME, BY_NAME_1, BY_NAME_2 ...
 std::string FreeFirebirdName(const std::string& wanted, const std::set<std::string>& namesInUse);
