@@ -27,6 +27,9 @@ public:
     virtual void RowStarted(const QString& table, std::int64_t row, std::int64_t total) = 0;
     // After a table is sent, its rows copied or not.
     virtual void TableEnded() = 0;
+    // Whether the user asked, since the last call, for the command to stop (Esc in the
+    // main window). Where nobody can ask, never.
+    virtual bool StopRequested() { return false; }
 };
 
 }  // namespace bramblecast

@@ -8,6 +8,8 @@
 #include "app/shell/WindowHelpers.h"
 
 #include <QGroupBox>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -117,6 +119,9 @@ void Form2::ConnectCommands()
     BindCommand(PushButton10, &Form2::PushButton10_Click);
     BindCommand(PushButton11, &Form2::PushButton11_Click);
     BindCommand(PushButton12, &Form2::PushButton12_Click);
+    // Esc asks a long send to stop; the command asks whether to, at its next row.
+    auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(stop, &QShortcut::activated, this, [this] { Commands().RequestStop(); });
 }
 
 void Form2::Form_Load()

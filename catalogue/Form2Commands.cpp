@@ -37,6 +37,7 @@ public:
     }
 
     void TableEnded() override { window_.ProgressBar1->Restart(); }
+    bool StopRequested() override { return window_.Commands().TakeStopRequest(); }
 
 private:
     Form2& window_;

@@ -1,5 +1,6 @@
 #include "catalogue/SendCommand.h"
 
+#include "app/shell/CommandGate.h"
 #include "app/shell/Dialogs.h"
 #include "app/shell/ErrorReport.h"
 #include "app/shell/WindowPointer.h"
@@ -10,7 +11,9 @@
 #include "transfer/SourceObjects.h"
 #include "transfer/SourceTable.h"
 #include "transfer/TableCopy.h"
+#include "transfer/FirebirdRename.h"
 #include "transfer/TransferDirection.h"
+#include "transfer/UnfinishedCopy.h"
 
 #include <algorithm>
 #include <map>
@@ -58,6 +61,12 @@ public:
             const Room room = MakeRoomFor(table);
             if (room != Room::None && !SendTable(table, room == Room::Replacing))
                 break;
+            if (stopping_) {
+                for (int rest = index - 1; rest >= 0; --rest)
+                    if (sourceList_.IsSelected(rest))
+                        notStarted_.push_back(sourceList_.Name(rest).toStdString());
+                break;
+            }
         }
         AddForeignKeys();
         // What the source holds besides its tables is named once [412].
@@ -72,7 +81,7 @@ public:
         if (!steps_.pointerBeforeClosing)
             trap_.Step(steps_.pointer, [&] { front_.SetPointer(kPointerDefault); });
         trap_.Step(steps_.notice, [&] {
-            const std::string notice = CopyNotice(reports_, leftInSource);
+            const std::string notice = CopyNotice(reports_, leftInSource, notStarted_);
             if (!notice.empty())
                 front_.Boxes().ShowMessage(QString::fromStdString(notice));
         });
@@ -149,28 +158,46 @@ private:
         // reported with its text and the table's rows are not sent.
         const std::optional<Plan> plan = CreateTable(*source, filled, structure ? &*structure : nullptr);
         std::optional<CopySide> stopped;
+        QString listed = table;
         if (plan) {
+            MarkUnfinished(filled);
             TableCopyReport& report = reports_.emplace_back();
             report.table = name;
             report.widened = WidenedColumns(*plan);
-            const bool whole = CopyRows(*source, *plan, table, report, stopped);
+            bool whole = false;
+            try {
+                whole = CopyRows(*source, *plan, table, replacing, report, stopped);
+            } catch (const CommandCancelled&) {
+                // The window was closed: a replacement that will not be finished goes,
+                // and a first copy stays behind with its mark.
+                if (replacing)
+                    DropQuietly(filled);
+                throw;
+            }
             CarriedStructure carried;
-            if (!replacing) {
+            if (!replacing && report.stopped) {
+                report.keptAs = KeepStopped(name);
+                listed = QString::fromStdString(report.keptAs);
+            } else if (!replacing) {
                 // Keys and indexes go on once over the loaded rows [404, 402].
                 if (structure && !stopped &&
                     trap_.Step(404, [&] { carried = Direction::StructureAfterRows(target_, *structure, *plan); }))
                     CarryStructure(carried, report);
+                if (whole)
+                    ClearMark(name);
             } else if (!whole || !Replace(name, *source, *plan, structure ? &*structure : nullptr, carried)) {
                 report.oldKept = true;
                 DropTable(filled);
+            } else {
+                ClearMark(name);
             }
-            if (!report.oldKept)
+            if (!report.oldKept && !report.stopped)
                 sent_.push_back({name, structure ? structure->foreignKeys : std::vector<ForeignKey>{},
                                  std::move(carried.keyIndexes), reports_.size() - 1});
         }
         trap_.Step(steps_.progressRestart, [&] { front_.TableEnded(); });
         trap_.Step(steps_.sourceClose, [&] { source.reset(); });
-        ListIfPresent(table, plan.has_value());
+        ListIfPresent(listed, plan.has_value());
 
         // A side that failed as a whole is opened anew for the next table.
         if (stopped == CopySide::Source)
@@ -231,6 +258,8 @@ private:
             target_.Execute(trap_.StatementText());
             trap_.SetStatementText(CreateText(final, structure));
             target_.Execute(trap_.StatementText());
+            // Until its rows have moved in, the final table is not whole.
+            target_.Execute(MarkUnfinishedStatement(Engine::Firebird, name));
             swap.Commit();
         });
         if (!made)
@@ -261,6 +290,68 @@ private:
         trap_.Step(414, [&] { target_.Execute(trap_.StatementText()); });
     }
 
+    // The same on the way out of a command that was cancelled, where no box may show.
+    void DropQuietly(const std::string& table)
+    {
+        try {
+            target_.Execute("DROP TABLE " + Direction::QuoteTargetName(table));
+        } catch (const DataAccessError&) {
+        }
+    }
+
+    // The table this run has just made is not whole until its rows and structure are
+    // in; the mark says so to whoever lists the database meanwhile, or after the
+    // program was ended in the middle [418]. A target that does not take the mark
+    // (an account without the right to alter the table) still gets the rows.
+    void MarkUnfinished(const std::string& table)
+    {
+        try {
+            target_.Execute(MarkUnfinishedStatement(target_.EngineKind(), table));
+        } catch (const DataAccessError&) {
+        }
+    }
+
+    // The table is whole: the mark goes, unless the source's own comment has taken its
+    // place already [418].
+    void ClearMark(const std::string& table)
+    {
+        trap_.SetStatementText(ClearUnfinishedMarkStatement(target_.EngineKind(), table));
+        trap_.Step(418, [&] { ClearUnfinishedMark(target_, table); });
+    }
+
+    // The rows a first copy wrote before the user stopped it are kept under
+    // "NAME (incomplete)", so that the name is free for the next copy and nobody takes
+    // them for the whole table [420]. The name the rows are kept under is returned.
+    std::string KeepStopped(const std::string& name)
+    {
+        std::string kept = name;
+        trap_.Step(420, [&] {
+            const std::string free = FreeTableName(name, std::string(kUnfinishedSuffix));
+            if (target_.EngineKind() == Engine::MySQL) {
+                trap_.SetStatementText("RENAME TABLE " + QuoteMySqlName(name) + " TO " + QuoteMySqlName(free));
+                target_.Execute(trap_.StatementText());
+            } else {
+                trap_.SetStatementText({});
+                const FirebirdRenameResult renamed = RenameFirebirdTable(target_, name, free);
+                if (renamed.outcome != FirebirdRenameOutcome::Renamed)
+                    return;
+            }
+            kept = free;
+        });
+        return kept;
+    }
+
+    // Asked when the user wants the command stopped while `table` is copied: the
+    // command then stops at the end of the group being written.
+    void AskToStop(const QString& table, bool replacing)
+    {
+        const QString question =
+            replacing ? QStringLiteral("Stop copying %1? The rows copied so far are dropped and the old %1 is kept.")
+                            .arg(table)
+                      : QStringLiteral("Stop copying %1? The rows copied so far are kept as %1 (incomplete).").arg(table);
+        stopping_ = front_.Boxes().AskYesNo(question, QStringLiteral("Stop?")) == QuestionAnswer::Yes;
+    }
+
     // The plan of the target table from the source's fields and the survey of its
     // values, its CREATE TABLE text built [150] and run [create]. The plan comes back
     // only when the table was created.
@@ -281,11 +372,16 @@ private:
     // copy goes on. A copy that one side stopped is reported once [copy], and keeps in
     // `stopped` which side it was.
     // True when every row was read and the copy ended as it should.
-    bool CopyRows(SourceTable& source, const Plan& plan, const QString& table, TableCopyReport& report,
-                  std::optional<CopySide>& stopped)
+    bool CopyRows(SourceTable& source, const Plan& plan, const QString& table, bool replacing,
+                  TableCopyReport& report, std::optional<CopySide>& stopped)
     {
         CopyEvents events;
-        events.rowStarted = [&](std::int64_t row, std::int64_t total) { front_.RowStarted(table, row, total); };
+        events.rowStarted = [&](std::int64_t row, std::int64_t total) {
+            front_.RowStarted(table, row, total);
+            if (!stopping_ && front_.StopRequested())
+                AskToStop(table, replacing);
+        };
+        events.stopAfterGroup = &stopping_;
         events.rowRefused = [&](const std::string& insertText, const DataAccessError& failure) {
             trap_.SetStatementText(insertText);
             trap_.Report(steps_.insert, failure);
@@ -301,7 +397,8 @@ private:
             }
         });
         report.zeroDatesMadeNull = source.Rows().IsOpen() ? source.Rows().ZeroDatesReadAsNull() : 0;
-        return ended && !stopped;
+        report.stopped = report.totals.stoppedOnRequest;
+        return ended && !stopped && !report.stopped;
     }
 
     // Each statement that carries the source's structure runs with its own text, so
@@ -434,6 +531,9 @@ private:
     Connection& source_;
     Connection& target_;
     std::vector<TableCopyReport> reports_;
+    // The user asked for the command to stop, and the tables it then did not start.
+    bool stopping_ = false;
+    std::vector<std::string> notStarted_;
 
     // A table this run made, with the keys its source holds.
     struct SentTable {

@@ -22,6 +22,9 @@ struct CopyEvents {
     // A row the target refused, with that row's own INSERT text and the target's
     // message. The copy goes on with the next row once this returns.
     std::function<void(const std::string& insertText, const DataAccessError& failure)> rowRefused;
+    // When this points at true (set from rowStarted, say), the copy ends at the end of
+    // the group being written, committing every row written so far.
+    const bool* stopAfterGroup = nullptr;
 };
 
 struct CopyTotals {
@@ -31,6 +34,8 @@ struct CopyTotals {
     std::int64_t rowsCommitted = 0;
     // Date-time values whose fraction of a second was cut to what the target keeps.
     std::int64_t fractionsCut = 0;
+    // The copy ended early because it was asked to (stopAfterGroup).
+    bool stoppedOnRequest = false;
 };
 
 enum class CopySide { Source, Target };

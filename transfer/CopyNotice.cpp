@@ -5,15 +5,16 @@ namespace bramblecast {
 bool CopiedPlainly(const TableCopyReport& report)
 {
     return report.totals.rowsRefused == 0 && report.totals.fractionsCut == 0 && report.zeroDatesMadeNull == 0
-        && report.widened.empty() && !report.cutShort && !report.oldKept && report.notCarried.empty();
+        && report.widened.empty() && !report.cutShort && !report.oldKept && !report.stopped && report.notCarried.empty();
 }
 
-std::string CopyNotice(std::span<const TableCopyReport> tables, std::span<const std::string> leftInSource)
+std::string CopyNotice(std::span<const TableCopyReport> tables, std::span<const std::string> leftInSource,
+                       std::span<const std::string> notStarted)
 {
     bool plain = true;
     for (const TableCopyReport& table : tables)
         plain = plain && CopiedPlainly(table);
-    if (plain && leftInSource.empty())
+    if (plain && leftInSource.empty() && notStarted.empty())
         return {};
 
     std::string text = "The tables were sent, with these remarks:\n";
@@ -22,7 +23,14 @@ std::string CopyNotice(std::span<const TableCopyReport> tables, std::span<const 
             break;
         const CopyTotals& totals = table.totals;
         text += "\n" + table.table + ": ";
-        if (table.oldKept) {
+        if (table.stopped && table.oldKept) {
+            text += "stopped, as you asked: the table as it was is kept and the new rows were dropped.";
+        } else if (table.stopped) {
+            text += "stopped, as you asked, after " + Counted(totals.rowsCommitted, "committed row", "committed rows");
+            text += table.keptAs != table.table
+                ? "; what was copied is kept as " + table.keptAs + "."
+                : "; what was copied is kept in " + table.table + ", which is marked as an incomplete copy.";
+        } else if (table.oldKept) {
             text += "not replaced: the new table could not be made whole in its place, so the table as it was is "
                     "kept and the new rows were dropped; the reason was reported.";
         } else if (table.cutShort) {
@@ -45,6 +53,13 @@ std::string CopyNotice(std::span<const TableCopyReport> tables, std::span<const 
                 + " NULL: Firebird has no such date.";
         for (const std::string& part : table.notCarried)
             text += "\n    Not carried: " + part + ".";
+    }
+    if (!notStarted.empty()) {
+        text += std::string(plain ? "\n" : "\n\n") + "Not started, as the command was stopped: ";
+        for (std::size_t i = 0; i < notStarted.size(); ++i)
+            text += (i ? ", " : "") + notStarted[i];
+        text += ".";
+        plain = false;
     }
     if (!leftInSource.empty()) {
         text += std::string(plain ? "\n" : "\n\n") + "The source database also holds what is not carried, to be made by hand:";

@@ -30,6 +30,10 @@ struct TableCopyReport {
     bool cutShort = false;
     // The copy was to replace a table and did not complete: the table as it was stays.
     bool oldKept = false;
+    // The user stopped the copy of this table; what it wrote is kept under `keptAs`
+    // (a first copy) or dropped (`oldKept`).
+    bool stopped = false;
+    std::string keptAs;
     // Parts of the source's structure the table did not get, each with why: "index
     // BY_NAME: the target refused it (reported)".
     std::vector<std::string> notCarried;
@@ -50,7 +54,9 @@ bool CopiedPlainly(const TableCopyReport& report);
 
 // One line per table, and beneath it a line for each change; then what the source
 // holds besides its tables that is not carried (`leftInSource`, one line a kind).
-// Empty when every table was copied plainly and the source holds nothing more.
-std::string CopyNotice(std::span<const TableCopyReport> tables, std::span<const std::string> leftInSource = {});
+// Empty when every table was copied plainly and the source holds nothing more. The
+// tables a stopped command did not start (`notStarted`) are named last.
+std::string CopyNotice(std::span<const TableCopyReport> tables, std::span<const std::string> leftInSource = {},
+                       std::span<const std::string> notStarted = {});
 
 }  // namespace bramblecast

@@ -26,7 +26,8 @@ std::int64_t FirstNumber(Connection& connection, const std::string& query)
 }
 
 // Every row of the source through the writer, inside the transaction: committed every
-// kRowsPerCommit rows, once the writer is ready for it, and at the end.
+// kRowsPerCommit rows, once the writer is ready for it, and at the end, which comes
+// early at a group's end when the caller asks for it.
 template <RowWriter Writer>
 void WriteRows(RecordSet& source, Transaction& transaction, Writer& writer, const CopyEvents& events,
                CopyTotals& totals)
@@ -50,6 +51,10 @@ void WriteRows(RecordSet& source, Transaction& transaction, Writer& writer, cons
         if (++sinceCommit >= kRowsPerCommit && writer.ReadyToCommit()) {
             commit(true);
             sinceCommit = 0;
+        }
+        if (events.stopAfterGroup && *events.stopAfterGroup && writer.ReadyToCommit()) {
+            totals.stoppedOnRequest = true;
+            break;
         }
     }
     commit(false);

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace bramblecast {
 
 namespace {
@@ -15,6 +17,7 @@ bool CommandGate::Run(const std::function<void()>& command)
     if (busy_ || cancelled_)
         return false;
     busy_ = true;
+    stopRequested_ = false;
     try {
         command();
     } catch (const CommandCancelled&) {
@@ -33,6 +36,17 @@ void CommandGate::WindowClosed()
     cancelled_ = true;
     if (!busy_)
         EndProgramOnce();
+}
+
+void CommandGate::RequestStop()
+{
+    if (busy_)
+        stopRequested_ = true;
+}
+
+bool CommandGate::TakeStopRequest()
+{
+    return std::exchange(stopRequested_, false);
 }
 
 void CommandGate::Yield()

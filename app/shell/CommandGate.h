@@ -35,6 +35,12 @@ public:
     void Yield();
     // Yield at most every 20 ms, for loops that would otherwise yield per value.
     void YieldPaced();
+    // The user asks for the working command to stop (Esc); the command takes the
+    // request when it can stop and decides then. Outside a command it means nothing.
+    void RequestStop();
+    // Whether a stop was asked for since the last call; the request is taken.
+    bool TakeStopRequest();
+
     // Whether the next YieldPaced yields: what the window should show then is set
     // only then, not for every value.
     bool YieldDue() const;
@@ -44,6 +50,7 @@ private:
     bool busy_ = false;
     bool cancelled_ = false;
     bool ended_ = false;
+    bool stopRequested_ = false;
     QElapsedTimer sinceYield_;
 
     void EndProgramOnce();

@@ -7,6 +7,7 @@
 #include "catalogue/Form2.h"
 #include "app/startup/Splash.h"
 #include "catalogue/TableListing.h"
+#include "catalogue/UnfinishedTables.h"
 #include "app/shell/WindowHelpers.h"
 #include "app/shell/WindowPointer.h"
 
@@ -98,6 +99,9 @@ void StartUp::PushButton2_Click()
         trap.Step(112, [&] { form.hide(); });
     }
     trap.Step(114, [&] { form.SetMousePointer(kPointerDefault); });
+    // With the lists shown, what a copy left unfinished on either side is named.
+    if (form2_ && form2_->isVisible())
+        trap.Step(116, [&] { TellOfUnfinishedTables(dialogs_, form.CurrentLogin()); });
 }
 
 }  // namespace bramblecast

@@ -235,3 +235,33 @@ TEST_F(StartUpTest, AnUnreadableHandFileOrSettingsFolderDoesNotStopTheStart)
     QTest::keyClicks(setup.Text3, QStringLiteral("more"));
     EXPECT_EQ(dialogs.shown.size(), 1u);
 }
+
+// What a copy left unfinished on either side, marked or filled under a name of its own,
+// is named with its rows once the lists are shown; a table that merely has a comment
+// is not. The mark's words are spelt out: tables marked by an earlier run must still be
+// found.
+TEST_F(StartUpTest, TablesACopyLeftUnfinishedAreNamedWithTheirRowsOnceTheListsAreShown)
+{
+    const std::string mark = "'Bramblecast: a copy is filling this table or was interrupted while it did; it is not whole'";
+    mysql.Execute("CREATE TABLE big (id INT) COMMENT = " + mark);
+    mysql.Execute("INSERT INTO big SELECT seq FROM seq_1_to_40000");
+    mysql.Execute("CREATE TABLE `Orders (incomplete)` (id INT)");
+    mysql.Execute("CREATE TABLE commented (id INT) COMMENT = 'a copy of last week'");
+    firebird.Execute("CREATE TABLE \"SALES (incomplete) 2\" (ID INTEGER)");
+    firebird.Execute("INSERT INTO \"SALES (incomplete) 2\" VALUES (1)");
+    firebird.Execute("COMMENT ON TABLE SALES IS 'sold, not yet shipped'");
+    Remember(test::Logins(mysql, firebird));
+
+    auto startUp = Start();
+
+    Form2* main = startUp->MainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(Texts(*main->List1).join(QLatin1Char(',')).toStdString(), "big,commented,customers,Orders,Orders (incomplete)")
+        << "the list entries are the tables' names, nothing added";
+    EXPECT_EQ(dialogs.TextsOf(test::ShownBox::Kind::Message),
+              std::vector<QString>{"These tables hold copies that did not complete: they are not whole.\n\n"
+                                   "MySQL:\n    Orders (incomplete) (0 rows)\n    big (40,000 rows)\n\n"
+                                   "Firebird:\n    SALES (incomplete) 2 (1 row)\n\n"
+                                   "Delete them, or send their tables again."});
+}

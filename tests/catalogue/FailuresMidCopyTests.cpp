@@ -25,17 +25,6 @@ class FailureMidCopy : public SendCommandTest {
 protected:
     using SendCommandTest::SendCommandTest;
 
-    // Runs `failure` once, from inside the copy, when the progress bar reaches `percent`.
-    void FailAtProgress(int percent, std::function<void()> failure)
-    {
-        QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, &form,
-                         [this, percent, failure, done = false](int value) mutable {
-                             if (value >= percent && !done && Errors().empty()) {
-                                 done = true;
-                                 failure();
-                             }
-                         });
-    }
 
     void KillTheCommandsMySqlConnection()
     {
@@ -94,7 +83,7 @@ TEST_F(FailureMidCopy, AMySqlSourceKilledMidTableIsReportedOnceAndTheNextTableIs
     MakeMySqlTables();
     ListBothDatabases();
     Select(*form.List1, {"big", "a_small"});
-    FailAtProgress(50, [this] { KillTheCommandsMySqlConnection(); });
+    AtProgress(50, [this] { KillTheCommandsMySqlConnection(); });
 
     ClickSendToFirebird();
 
@@ -112,7 +101,7 @@ TEST_F(FailureMidCopy, AFirebirdTargetShutDownMidTableIsReportedOnceAndTheNextTa
     MakeMySqlTables();
     ListBothDatabases();
     Select(*form.List1, {"big", "a_small"});
-    FailAtProgress(50, [this] { ShutDownTheCommandsFirebirdAttachment(); });
+    AtProgress(50, [this] { ShutDownTheCommandsFirebirdAttachment(); });
 
     ClickSendToFirebird();
 
@@ -128,7 +117,7 @@ TEST_F(FailureMidCopy, AMySqlTargetKilledMidTableIsReportedOnceAndTheNextTableIs
     MakeFirebirdTables();
     ListBothDatabases();
     Select(*form.List2, {"big", "a_small"});
-    FailAtProgress(50, [this] { KillTheCommandsMySqlConnection(); });
+    AtProgress(50, [this] { KillTheCommandsMySqlConnection(); });
 
     ClickSendToMySql();
 
@@ -143,7 +132,7 @@ TEST_F(FailureMidCopy, AFirebirdSourceShutDownMidTableIsReportedOnceAndTheNextTa
     MakeFirebirdTables();
     ListBothDatabases();
     Select(*form.List2, {"big", "a_small"});
-    FailAtProgress(50, [this] { ShutDownTheCommandsFirebirdAttachment(); });
+    AtProgress(50, [this] { ShutDownTheCommandsFirebirdAttachment(); });
 
     ClickSendToMySql();
 
@@ -163,7 +152,7 @@ TEST_F(FailureMidCopy, AnOverwriteWhoseSourceIsKilledMidTableKeepsTheOldTableWho
     ListBothDatabases();
     Select(*form.List1, {"big"});
     dialogs.questionAnswers = {QuestionAnswer::Yes};
-    FailAtProgress(50, [this] { KillTheCommandsMySqlConnection(); });
+    AtProgress(50, [this] { KillTheCommandsMySqlConnection(); });
 
     ClickSendToFirebird();
 
@@ -187,7 +176,7 @@ TEST_F(FailureMidCopy, AnOverwriteWhoseSourceIsShutDownMidTableKeepsTheOldTableW
     ListBothDatabases();
     Select(*form.List2, {"big"});
     dialogs.questionAnswers = {QuestionAnswer::Yes};
-    FailAtProgress(50, [this] { ShutDownTheCommandsFirebirdAttachment(); });
+    AtProgress(50, [this] { ShutDownTheCommandsFirebirdAttachment(); });
 
     ClickSendToMySql();
 
@@ -265,6 +254,33 @@ TEST_F(FirebirdOnAFullDisk, IsReportedOnceAndTheDatabaseStaysValid)
     EXPECT_EQ(validate.readAllStandardOutput().toStdString(), "") << "validation found nothing wrong";
     FirebirdProbe probe(firebird.path());
     EXPECT_EQ(probe.Query("SELECT COUNT(*) FROM \"big\""), (Rows{{"0"}})) << "nothing half-written";
+}
+
+// An overwrite that fills the disk keeps the old table exactly as it was.
+TEST_F(FirebirdOnAFullDisk, AnOverwriteKeepsTheOldTableWhole)
+{
+    mysql.Execute("CREATE TABLE big (id INT, filler VARCHAR(500))");
+    mysql.Execute("INSERT INTO big SELECT seq, REPEAT('y', 500) FROM seq_1_to_20000");
+    firebird.Execute("CREATE TABLE \"big\" (\"id\" INTEGER, \"old\" VARCHAR(10))");
+    firebird.Execute("INSERT INTO \"big\" VALUES (1, 'it''s old')");
+    firebird.Execute("INSERT INTO \"big\" VALUES (2, NULL)");
+    ListBothDatabases();
+    Select(*form.List1, {"big"});
+    dialogs.questionAnswers = {QuestionAnswer::Yes};
+
+    ClickSendToFirebird();
+
+    ASSERT_FALSE(Errors().empty()) << BoxesShown();
+    EXPECT_TRUE(Errors()[0].contains("No space left on device")) << Errors()[0].toStdString();
+    EXPECT_EQ(dialogs.TextsOf(ShownBox::Kind::Message),
+              std::vector<QString>{"The tables were sent, with these remarks:\n\nbig: not replaced: the new table could "
+                                   "not be made whole in its place, so the table as it was is kept and the new rows were "
+                                   "dropped; the reason was reported."});
+    FirebirdProbe probe(firebird.path());
+    EXPECT_EQ(probe.Query("SELECT * FROM \"big\" ORDER BY 1"), (Rows{{"1", "it's old"}, {"2", std::nullopt}}));
+    EXPECT_EQ(probe.Query("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+              (Rows{{"big"}}))
+        << "the half-filled new table is gone";
 }
 
 }  // namespace

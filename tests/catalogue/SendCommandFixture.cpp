@@ -229,6 +229,17 @@ std::string SendCommandTest::BoxesShown() const
     return text.empty() ? "\n(no box)" : text;
 }
 
+void SendCommandTest::AtProgress(int percent, std::function<void()> work)
+{
+    QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, &form,
+                     [percent, work = std::move(work), done = false](int value) mutable {
+                         if (value >= percent && !done) {
+                             done = true;
+                             work();
+                         }
+                     });
+}
+
 void SendCommandTest::CloseWindowAtProgress(int percent)
 {
     QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, &form, [this, percent](int value) {

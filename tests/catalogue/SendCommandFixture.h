@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -85,6 +86,9 @@ protected:
     // Every box shown, for failure messages.
     std::string BoxesShown() const;
 
+    // Runs `work` once, from inside the copy, when the progress bar first reaches
+    // `percent`.
+    void AtProgress(int percent, std::function<void()> work);
     // Closes the window from the event loop once the progress bar reaches `percent`,
     // as a person who closes it in the middle of a copy.
     void CloseWindowAtProgress(int percent);

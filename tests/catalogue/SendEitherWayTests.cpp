@@ -3,9 +3,13 @@
 // question, and closing the window in the middle of a copy.
 
 #include "tests/catalogue/SendCommandFixture.h"
+#include "transfer/CountedText.h"
 #include "transfer/TableCopy.h"
+#include "transfer/UnfinishedCopy.h"
 
 #include <QProgressBar>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +52,33 @@ protected:
     Rows TargetRows(const std::string& table)
     {
         return OnTarget("SELECT * FROM \"" + table + "\" ORDER BY 1", "SELECT * FROM `" + table + "` ORDER BY 1");
+    }
+
+    // What the target database holds that a copy left unfinished, as "name: rows".
+    std::vector<std::string> UnfinishedOnTarget()
+    {
+        Connection target;
+        target.Open(ToFirebird() ? FirebirdConnectionString(login) : MySQLConnectionString(login));
+        std::vector<std::string> found;
+        for (const UnfinishedTable& table : FindUnfinishedTables(target))
+            found.push_back(table.name + ": " + std::to_string(table.rows));
+        return found;
+    }
+
+    // Every table of the target database, in name order.
+    Rows TargetTables()
+    {
+        return OnTarget("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 "
+                        "ORDER BY RDB$RELATION_NAME",
+                        "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                        "ORDER BY BINARY TABLE_NAME");
+    }
+
+    // Esc pressed on the window once the progress bar reaches `percent`, as a person
+    // who wants a long copy stopped.
+    void PressEscAtProgress(int percent)
+    {
+        AtProgress(percent, [this] { QTimer::singleShot(0, &form, [this] { QTest::keyClick(&form, Qt::Key_Escape); }); });
     }
 
     // The rows of whichever of the two queries the target engine reads.
@@ -165,6 +196,109 @@ TEST_P(SendEitherWay, ClosingTheWindowMidCopyEndsTheCommandLeavesWholeCommittedR
                        "SELECT COUNT(*) FROM numbers WHERE name <> CONCAT('row ', id)"),
               (Rows{{"0"}}))
         << "every row arrived whole";
+    EXPECT_EQ(UnfinishedOnTarget(), std::vector<std::string>{"numbers: " + std::to_string(arrived)})
+        << "what the copy left does not pass for the whole table";
+}
+
+// A table is marked while a copy fills it, so that whoever lists the database meanwhile
+// (or after the program was killed) sees that it is not whole; the mark goes once it is.
+TEST_P(SendEitherWay, ATableBeingFilledIsMarkedAsUnfinishedUntilItIsWhole)
+{
+    CreateSourceTable("numbers", static_cast<int>(kRowsPerCommit + 10));
+    ListBothDatabases();
+    Select(SourceList(), {"numbers"});
+    std::vector<std::string> seenMidCopy;
+    AtProgress(50, [&] { seenMidCopy = UnfinishedOnTarget(); });
+
+    Send();
+
+    EXPECT_TRUE(dialogs.shown.empty()) << BoxesShown();
+    EXPECT_EQ(seenMidCopy, std::vector<std::string>{"numbers: 0"}) << "its rows are not committed yet";
+    EXPECT_EQ(UnfinishedOnTarget(), std::vector<std::string>{});
+    EXPECT_EQ(OnTarget("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'numbers' AND "
+                       "RDB$DESCRIPTION IS NOT NULL",
+                       "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                       "TABLE_COMMENT <> ''"),
+              (Rows{{"0"}}))
+        << "the whole table has no comment left, as its source has none";
+}
+
+// Esc in the middle of the first of two tables: the user is asked, the copy stops at the
+// end of the group being written, its rows are kept under a name that says what they
+// are, and the next table is not started.
+TEST_P(SendEitherWay, EscMidCopyKeepsTheRowsSoFarAsIncompleteAndStartsNoOtherTable)
+{
+    const std::int64_t total = 3 * kRowsPerCommit;
+    CreateSourceTable("numbers", static_cast<int>(total));
+    CreateSourceTable("a_next", 1);
+    ListBothDatabases();
+    Select(SourceList(), {"numbers", "a_next"});
+    dialogs.questionAnswers = {QuestionAnswer::Yes};
+    PressEscAtProgress(40);
+
+    Send();
+
+    EXPECT_EQ(Questions(),
+              std::vector<QString>{"Stop copying numbers? The rows copied so far are kept as numbers (incomplete)."});
+    EXPECT_TRUE(Errors().empty()) << BoxesShown();
+    EXPECT_EQ(TargetTables(), (Rows{{"numbers (incomplete)"}})) << "a_next was not started";
+    EXPECT_EQ(Texts(TargetList()), (QStringList{"numbers (incomplete)"}));
+    const Rows counted = OnTarget("SELECT COUNT(*), MAX(\"id\") FROM \"numbers (incomplete)\"",
+                                  "SELECT COUNT(*), MAX(id) FROM `numbers (incomplete)`");
+    const std::string arrived = counted.at(0).at(0).value();
+    EXPECT_EQ(counted[0][1], arrived) << "the first rows, without a gap";
+    EXPECT_GE(std::stoll(arrived), total * 4 / 10) << "the rows written before the stop are kept, committed or not";
+    EXPECT_LT(std::stoll(arrived), total);
+    EXPECT_EQ(dialogs.TextsOf(ShownBox::Kind::Message),
+              std::vector<QString>{QString::fromStdString(
+                  "The tables were sent, with these remarks:\n\nnumbers: stopped, as you asked, after " +
+                  GroupedNumber(std::stoll(arrived)) +
+                  " committed rows; what was copied is kept as numbers (incomplete).\n\n"
+                  "Not started, as the command was stopped: a_next.")});
+    EXPECT_EQ(UnfinishedOnTarget(), std::vector<std::string>{"numbers (incomplete): " + arrived});
+    EXPECT_EQ(form.MousePointer(), kPointerDefault);
+}
+
+// Stopping an overwrite costs nothing: the old table stays as it was.
+TEST_P(SendEitherWay, EscMidOverwriteKeepsTheOldTableAndDropsTheNewRows)
+{
+    CreateSourceTable("numbers", static_cast<int>(3 * kRowsPerCommit));
+    CreateTargetTable("numbers");
+    ListBothDatabases();
+    Select(SourceList(), {"numbers"});
+    dialogs.questionAnswers = {QuestionAnswer::Yes, QuestionAnswer::Yes};
+    PressEscAtProgress(40);
+
+    Send();
+
+    EXPECT_EQ(Questions(), (std::vector<QString>{
+                               "Would you like to overwrite numbers?",
+                               "Stop copying numbers? The rows copied so far are dropped and the old numbers is kept."}));
+    EXPECT_TRUE(Errors().empty()) << BoxesShown();
+    EXPECT_EQ(TargetRows("numbers"), (Rows{{"7"}}));
+    EXPECT_EQ(TargetTables(), (Rows{{"numbers"}}));
+    EXPECT_EQ(UnfinishedOnTarget(), std::vector<std::string>{});
+    EXPECT_EQ(dialogs.TextsOf(ShownBox::Kind::Message),
+              std::vector<QString>{"The tables were sent, with these remarks:\n\nnumbers: stopped, as you asked: the "
+                                   "table as it was is kept and the new rows were dropped."});
+}
+
+// No to the question: the copy goes on as if nothing had been asked.
+TEST_P(SendEitherWay, EscAnsweredNoLetsTheCopyFinish)
+{
+    CreateSourceTable("numbers", static_cast<int>(kRowsPerCommit + 10));
+    ListBothDatabases();
+    Select(SourceList(), {"numbers"});
+    dialogs.questionAnswers = {QuestionAnswer::No};
+    PressEscAtProgress(30);
+
+    Send();
+
+    EXPECT_EQ(Questions().size(), 1u) << BoxesShown();
+    EXPECT_EQ(dialogs.TextsOf(ShownBox::Kind::Message), std::vector<QString>{}) << "a plain copy";
+    EXPECT_EQ(OnTarget("SELECT COUNT(*) FROM \"numbers\"", "SELECT COUNT(*) FROM numbers"),
+              (Rows{{std::to_string(kRowsPerCommit + 10)}}));
+    EXPECT_EQ(UnfinishedOnTarget(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCommands, SendEitherWay, ::testing::Values(Direction::ToFirebird, Direction::ToMySql),
