@@ -60,6 +60,28 @@ protected:
                          "UNION ALL SELECT 3 FROM RDB$DATABASE");
     }
 
+    // The Firebird table "big" that an overwrite is to replace: two rows, one NULL.
+    void MakeOldFirebirdBig()
+    {
+        firebird.Execute("CREATE TABLE \"big\" (\"id\" INTEGER, \"old\" VARCHAR(10))");
+        firebird.Execute("INSERT INTO \"big\" VALUES (1, 'it''s old')");
+        firebird.Execute("INSERT INTO \"big\" VALUES (2, NULL)");
+    }
+
+    // The overwrite did not complete: the notice says so, "big" holds its old rows and
+    // the half-filled new table is gone.
+    void ExpectTheOldFirebirdBigKeptAndNothingElse()
+    {
+        EXPECT_EQ(dialogs.TextsOf(ShownBox::Kind::Message),
+                  std::vector<QString>{"The tables were sent, with these remarks:\n\nbig: not replaced: the new table "
+                                       "could not be made whole in its place, so the table as it was is kept and the new "
+                                       "rows were dropped; the reason was reported."});
+        FirebirdProbe probe(firebird.path());
+        EXPECT_EQ(probe.Query("SELECT * FROM \"big\" ORDER BY 1"), (Rows{{"1", "it's old"}, {"2", std::nullopt}}));
+        EXPECT_EQ(probe.Query("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+                  (Rows{{"big"}}));
+    }
+
     // One report, at the copy's statement, with the engine's message and how far the
     // copy got; the notice tells the table was cut short.
     void ExpectOneReportOfACopyCutShortAfterTheCommittedRows(int line, const std::string& enginesWords)
@@ -146,9 +168,7 @@ TEST_F(FailureMidCopy, AFirebirdSourceShutDownMidTableIsReportedOnceAndTheNextTa
 TEST_F(FailureMidCopy, AnOverwriteWhoseSourceIsKilledMidTableKeepsTheOldTableWholeOnFirebird)
 {
     MakeMySqlTables();
-    firebird.Execute("CREATE TABLE \"big\" (\"id\" INTEGER, \"old\" VARCHAR(10))");
-    firebird.Execute("INSERT INTO \"big\" VALUES (1, 'it''s old')");
-    firebird.Execute("INSERT INTO \"big\" VALUES (2, NULL)");
+    MakeOldFirebirdBig();
     ListBothDatabases();
     Select(*form.List1, {"big"});
     dialogs.questionAnswers = {QuestionAnswer::Yes};
@@ -157,14 +177,7 @@ TEST_F(FailureMidCopy, AnOverwriteWhoseSourceIsKilledMidTableKeepsTheOldTableWho
     ClickSendToFirebird();
 
     EXPECT_EQ(ReportedLines(), std::vector<int>{304}) << BoxesShown();
-    EXPECT_EQ(dialogs.TextsOf(ShownBox::Kind::Message),
-              std::vector<QString>{"The tables were sent, with these remarks:\n\nbig: not replaced: the new table could "
-                                   "not be made whole in its place, so the table as it was is kept and the new rows were "
-                                   "dropped; the reason was reported."});
-    FirebirdProbe probe(firebird.path());
-    EXPECT_EQ(probe.Query("SELECT * FROM \"big\" ORDER BY 1"), (Rows{{"1", "it's old"}, {"2", std::nullopt}}));
-    EXPECT_EQ(probe.Query("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
-              (Rows{{"big"}}));
+    ExpectTheOldFirebirdBigKeptAndNothingElse();
     EXPECT_EQ(Texts(*form.List2), (QStringList{"big"}));
 }
 
@@ -261,9 +274,7 @@ TEST_F(FirebirdOnAFullDisk, AnOverwriteKeepsTheOldTableWhole)
 {
     mysql.Execute("CREATE TABLE big (id INT, filler VARCHAR(500))");
     mysql.Execute("INSERT INTO big SELECT seq, REPEAT('y', 500) FROM seq_1_to_20000");
-    firebird.Execute("CREATE TABLE \"big\" (\"id\" INTEGER, \"old\" VARCHAR(10))");
-    firebird.Execute("INSERT INTO \"big\" VALUES (1, 'it''s old')");
-    firebird.Execute("INSERT INTO \"big\" VALUES (2, NULL)");
+    MakeOldFirebirdBig();
     ListBothDatabases();
     Select(*form.List1, {"big"});
     dialogs.questionAnswers = {QuestionAnswer::Yes};
@@ -272,15 +283,7 @@ TEST_F(FirebirdOnAFullDisk, AnOverwriteKeepsTheOldTableWhole)
 
     ASSERT_FALSE(Errors().empty()) << BoxesShown();
     EXPECT_TRUE(Errors()[0].contains("No space left on device")) << Errors()[0].toStdString();
-    EXPECT_EQ(dialogs.TextsOf(ShownBox::Kind::Message),
-              std::vector<QString>{"The tables were sent, with these remarks:\n\nbig: not replaced: the new table could "
-                                   "not be made whole in its place, so the table as it was is kept and the new rows were "
-                                   "dropped; the reason was reported."});
-    FirebirdProbe probe(firebird.path());
-    EXPECT_EQ(probe.Query("SELECT * FROM \"big\" ORDER BY 1"), (Rows{{"1", "it's old"}, {"2", std::nullopt}}));
-    EXPECT_EQ(probe.Query("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
-              (Rows{{"big"}}))
-        << "the half-filled new table is gone";
+    ExpectTheOldFirebirdBigKeptAndNothingElse();
 }
 
 }  // namespace
