@@ -300,12 +300,14 @@ private:
     }
 };
 
-int Copy(int argc, char** argv, const std::string& direction, const Arguments& args)
+// The send command on one table, into a new target, or with `overwrite` over the table
+// of that name the target already holds (the overwrite question answered Yes).
+int Copy(int argc, char** argv, const std::string& direction, const Arguments& args, bool overwrite)
 {
     const bool toFirebird = direction == "to-firebird";
-    if (toFirebird)
+    if (!overwrite && toFirebird)
         RecreateFirebirdFile(args);
-    else
+    else if (!overwrite)
         RecreateMySqlDatabase(args);
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -320,6 +322,8 @@ int Copy(int argc, char** argv, const std::string& direction, const Arguments& a
     AddTableName(source, QString::fromStdString(args.table));
     source.setCurrentRow(0);
     source.item(0)->setSelected(true);
+    if (overwrite)
+        AddTableName(toFirebird ? *window.List2 : *window.List1, QString::fromStdString(args.table));
     QPushButton& send = toFirebird ? *window.PushButton3 : *window.PushButton4;
 
     // The program tests both connections at start-up, before any command can run; the
@@ -344,7 +348,7 @@ int Copy(int argc, char** argv, const std::string& direction, const Arguments& a
         = CountRows(target, toFirebird ? QuoteFirebirdName(args.table) : QuoteMySqlName(args.table));
     std::printf("rows=%lld seconds=%.3f peak_rss_mb=%.1f baseline_rss_mb=%.1f\n", static_cast<long long>(copied),
                 seconds, MegaBytes(peak), MegaBytes(baseline));
-    if (dialogs.boxes > 0) {
+    if (dialogs.boxes > (overwrite ? 1 : 0)) {
         std::fprintf(stderr, "the copy showed %d boxes\n", dialogs.boxes);
         return 1;
     }
@@ -523,7 +527,7 @@ int Usage(const char* program)
 {
     std::fprintf(stderr,
                  "usage: %s source HOST PORT DATABASE TABLE ROWS [narrow|wide]\n"
-                 "       %s copy|limit to-firebird|to-mysql HOST PORT DATABASE TABLE FIREBIRD-FILE "
+                 "       %s copy|overwrite|limit to-firebird|to-mysql HOST PORT DATABASE TABLE FIREBIRD-FILE "
                  "[FIREBIRD-PASSWORD]\n",
                  program, program);
     return 2;
@@ -543,15 +547,15 @@ int main(int argc, char** argv)
                 return Usage(argv[0]);
             return MakeSource({argv[2], argv[3], argv[4], argv[5], {}}, std::stoll(argv[6]), shape);
         }
-        if ((mode == "copy" || mode == "limit") && (argc == 8 || argc == 9)) {
+        if ((mode == "copy" || mode == "overwrite" || mode == "limit") && (argc == 8 || argc == 9)) {
             const std::string direction = argv[2];
             Arguments args{argv[3], argv[4], argv[5], argv[6], argv[7]};
             if (argc == 9)
                 args.firebirdPassword = argv[8];
             if (direction != "to-firebird" && direction != "to-mysql")
                 return Usage(argv[0]);
-            if (mode == "copy")
-                return Copy(argc, argv, direction, args);
+            if (mode == "copy" || mode == "overwrite")
+                return Copy(argc, argv, direction, args, mode == "overwrite");
             return direction == "to-firebird" ? LimitToFirebird(args) : LimitToMySql(args);
         }
         return Usage(argv[0]);
