@@ -164,6 +164,7 @@ TEST_P(SendEitherWay, OnlyAnEntryOfExactlyTheNameIsAskedAboutAndNamesInAnotherCa
               (Rows{{"CUSTOMERS"}, {"MIXED"}, {"Mixed"}, {"customers"}, {"orders"}, {"parts"}}))
         << "CUSTOMERS is another table than customers and stays; Mixed and MIXED are two tables";
     EXPECT_EQ(TargetRows("orders"), (Rows{{"1", "row 1"}})) << "Yes replaced orders";
+    EXPECT_EQ(UnfinishedOnTarget(), std::vector<std::string>{}) << "the replaced table is whole and says so";
     EXPECT_EQ(TargetRows("parts"), (Rows{{"7"}})) << "No left it alone";
     EXPECT_EQ(TargetRows("CUSTOMERS"), (Rows{{"7"}}));
     for (const char* table : {"customers", "Mixed", "MIXED"})
