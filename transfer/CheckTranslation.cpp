@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace bramblecast {
@@ -108,9 +109,18 @@ std::vector<Token> Tokens(std::string_view text, Dialect dialect)
         } else {
             static const char* const marks[] = {"<=>", "<>", "!=", "<=", ">=", "||", "&&", "(", ")", ",", "=", "<",
                                                 ">",   "+",  "-",  "*",  "/",  "%",  "!",  ":",  "?", ".", ";"};
+            // Firebird's other spellings of "not equal", "not less" and "not greater";
+            // in MySQL's words ^ and ~ are bit operations.
+            static const char* const firebirdMarks[] = {"^=", "~=", "!<", "^<", "~<", "!>", "^>", "~>"};
             std::string mark;
+            if (!mysql)
+                for (const char* candidate : firebirdMarks)
+                    if (text.substr(at, 2) == candidate) {
+                        mark = candidate;
+                        break;
+                    }
             for (const char* candidate : marks)
-                if (text.substr(at, std::char_traits<char>::length(candidate)) == candidate) {
+                if (mark.empty() && text.substr(at, std::char_traits<char>::length(candidate)) == candidate) {
                     mark = candidate;
                     break;
                 }
@@ -197,12 +207,14 @@ private:
     std::string Predicate()
     {
         const std::string left = Additive();
-        static const char* const comparisons[] = {"=", "<>", "!=", "<=", ">=", "<", ">"};
-        for (const char* comparison : comparisons)
-            if (Take(comparison)) {
-                const std::string op = std::string(comparison) == "!=" ? "<>" : comparison;
+        // Each comparison with the word both engines read for it.
+        static const std::pair<const char*, const char*> comparisons[] = {
+            {"=", "="},   {"<>", "<>"}, {"!=", "<>"}, {"^=", "<>"}, {"~=", "<>"}, {"<=", "<="}, {">=", ">="},
+            {"!<", ">="}, {"^<", ">="}, {"~<", ">="}, {"!>", "<="}, {"^>", "<="}, {"~>", "<="}, {"<", "<"},
+            {">", ">"}};
+        for (const auto& [comparison, op] : comparisons)
+            if (Take(comparison))
                 return "(" + left + " " + op + " " + Additive() + ")";
-            }
         if (IsMark("<=>"))
             throw Refused{"it compares with <=>"};
         if (Take("IS")) {

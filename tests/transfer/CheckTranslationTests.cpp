@@ -39,6 +39,9 @@ TEST(CheckTranslation, FirebirdRulesInMySqlsWordsOrRefusedWithTheirReason)
         {"CHECK (VALUE LIKE 'A%') /* a comment */", "(`CODE` LIKE 'A%')", "", "CODE"},
         {"CHECK (VALUE NOT LIKE 'A!%' ESCAPE '!')", "(`CODE` NOT LIKE 'A!%' ESCAPE '!')", "", "CODE"},
         {"CHECK (code || 'x' = 'ax')", "(CONCAT(`CODE`, 'x') = 'ax')"},
+        // Firebird's other spellings of the comparisons.
+        {"CHECK (salary ^= 1 AND salary ~= 2 AND salary !< 3 AND salary ^> 4 AND salary ~< 5)",
+         "(((((`SALARY` <> 1) AND (`SALARY` <> 2)) AND (`SALARY` >= 3)) AND (`SALARY` <= 4)) AND (`SALARY` >= 5))"},
         {"CHECK (salary >= (SELECT min_salary FROM job WHERE job.job_code = job_code))", "", "it uses a sub-query"},
         {"CHECK (EXISTS (SELECT 1 FROM rdb$database))", "", "it uses a sub-query"},
         {"CHECK (VALUE LIKE 'a\\b')", "", "its LIKE pattern holds a backslash, which MySQL reads as an escape", "CODE"},
