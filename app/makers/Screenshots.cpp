@@ -12,6 +12,7 @@
 #include "app/startup/Splash.h"
 #include "app/startup/StartUp.h"
 #include "app/shell/WindowHelpers.h"
+#include "transfer/UnfinishedCopy.h"
 
 #include <QApplication>
 #include <QDir>
@@ -141,6 +142,16 @@ int main(int argc, char** argv)
                  QStringLiteral("setup-help-box.png")) && ok;
     ok = SaveBox(bramblecast::QtDialogs::MessageBox(bramblecast::kMySqlCouldNotConnect), folder,
                  QStringLiteral("mysql-could-not-connect-box.png")) && ok;
+
+    const std::vector<bramblecast::UnfinishedTable> mysqlLeft{{"shipments", 40000}};
+    const std::vector<bramblecast::UnfinishedTable> firebirdLeft{{"ORDERS (incomplete)", 1250}};
+    ok = SaveBox(bramblecast::QtDialogs::MessageBox(
+                     QString::fromStdString(bramblecast::UnfinishedTablesMessage(mysqlLeft, firebirdLeft))),
+                 folder, QStringLiteral("unfinished-tables-box.png")) && ok;
+    ok = SaveBox(bramblecast::QtDialogs::QuestionBox(
+                     QStringLiteral("Stop copying shipments? The rows copied so far are kept as shipments (incomplete)."),
+                     QStringLiteral("Stop?")),
+                 folder, QStringLiteral("stop-question-box.png")) && ok;
 
     const QString report = bramblecast::ErrorReportText(
         QStringLiteral("Table unknown\nORDERS"),
