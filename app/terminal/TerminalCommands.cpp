@@ -172,6 +172,17 @@ public:
         return missing.isEmpty();
     }
 
+    // The login details and tables of the one side a delete or a rename works on,
+    // with the tables `named` selected; nothing when the run ends here.
+    std::optional<NameList> OneSide(Engine engine, const QStringList& named, LoginDetails& login) const
+    {
+        login = Login(engine == Engine::MySQL, engine == Engine::Firebird);
+        std::optional<NameList> tables = Tables(engine, login);
+        if (!tables || !SelectNamed(*tables, named, engine))
+            return std::nullopt;
+        return tables;
+    }
+
     TerminalFront Front(const LoginDetails& login) const
     {
         return TerminalFront(login, out_, err_, ::isatty(::fileno(err_)) == 1, Quiet());
@@ -279,10 +290,10 @@ int Delete(const QStringList& arguments, std::FILE* out, std::FILE* err)
     if (!engine || words.size() < 2)
         return run.UsageError(QStringLiteral("delete takes mysql or firebird, then the tables"));
     const bool mysql = *engine == Engine::MySQL;
-    const LoginDetails login = run.Login(mysql, !mysql);
-    std::optional<NameList> tables = run.Tables(*engine, login);
     const QStringList named = words.mid(1);
-    if (!tables || !run.SelectNamed(*tables, named, *engine))
+    LoginDetails login;
+    std::optional<NameList> tables = run.OneSide(*engine, named, login);
+    if (!tables)
         return kExitUsage;
 
     TerminalFront front = run.Front(login);
@@ -309,9 +320,9 @@ int Rename(const QStringList& arguments, std::FILE* out, std::FILE* err)
     if (!engine || words[2].isEmpty())
         return run.UsageError(QStringLiteral("rename takes mysql or firebird, the table and its new name"));
     const bool mysql = *engine == Engine::MySQL;
-    const LoginDetails login = run.Login(mysql, !mysql);
-    std::optional<NameList> tables = run.Tables(*engine, login);
-    if (!tables || !run.SelectNamed(*tables, {words[1]}, *engine))
+    LoginDetails login;
+    std::optional<NameList> tables = run.OneSide(*engine, {words[1]}, login);
+    if (!tables)
         return kExitUsage;
 
     TerminalFront front = run.Front(login);
