@@ -30,8 +30,8 @@ std::optional<std::string> AskPasswordOnTerminal(const QString& prompt)
 {
     if (!::isatty(STDIN_FILENO))
         return std::nullopt;
-    std::fputs(prompt.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
+    // The echo goes off before the prompt shows: what is typed once it shows is
+    // neither shown nor thrown away.
     termios old {};
     const bool quiet = ::tcgetattr(STDIN_FILENO, &old) == 0;
     if (quiet) {
@@ -40,11 +40,13 @@ std::optional<std::string> AskPasswordOnTerminal(const QString& prompt)
         noEcho.c_lflag |= ECHONL;
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &noEcho);
     }
+    std::fputs(prompt.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
     std::string password;
     for (int c; (c = std::getchar()) != EOF && c != '\n';)
         password.push_back(static_cast<char>(c));
     if (quiet)
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &old);
     return password;
 }
 

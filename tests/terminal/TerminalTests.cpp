@@ -213,6 +213,32 @@ TEST_F(TerminalTest, AFirebirdFileHeldByAnotherProcessExitsTwoWithTheEnginesMess
         << Shown(run);
 }
 
+TEST_F(TerminalTest, AFirebirdServerDatabaseTakesItsPasswordFromTheEnvironmentOrAsksForIt)
+{
+    ScratchFirebirdServerDatabase served;
+    served.Execute("CREATE TABLE SERVED (ID INTEGER)");
+    const LoginDetails server = served.Login();
+    const QStringList list{"list", "firebird", "--firebird-database", Q(server.fireBirdDatabase), "--firebird-user",
+                           Q(server.fireBirdUser)};
+
+    // The password remembered for the embedded file is not sent to the server.
+    const ProgramRun none = Run(list);
+    EXPECT_EQ(none.status, 2) << Shown(none);
+    EXPECT_TRUE(none.err.startsWith("bramblecast: the Firebird database does not open: ")) << Shown(none);
+
+    environment.insert(QStringLiteral("BRAMBLECAST_FIREBIRD_PASSWORD"), Q(server.fireBirdPassword));
+    const ProgramRun given = Run(list);
+    EXPECT_EQ(given.status, 0) << Shown(given);
+    EXPECT_EQ(given.out, "SERVED\n");
+
+    environment.remove(QStringLiteral("BRAMBLECAST_FIREBIRD_PASSWORD"));
+    const ProgramRun asked = RunProgramOnTerminal(list, environment, "Firebird password for ",
+                                                  QByteArray::fromStdString(server.fireBirdPassword + "\n"));
+    EXPECT_EQ(asked.status, 0) << Shown(asked);
+    EXPECT_TRUE(asked.out.endsWith("SERVED\r\n")) << Shown(asked);
+    EXPECT_FALSE(asked.out.contains(Q(server.fireBirdPassword))) << "the password is not echoed";
+}
+
 // A small shop whose tables both engines hold exactly, so both sends are plain copies.
 void CreatePlainMySqlShop(ScratchMySqlDatabase& mysql)
 {
