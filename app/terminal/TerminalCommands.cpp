@@ -109,7 +109,7 @@ public:
             status = UsageError(parser_.errorText());
             return false;
         }
-        if (parser_.isSet(QStringLiteral("help"))) {
+        if (parser_.isSet(QStringLiteral("help")) || parser_.isSet(QStringLiteral("help-all"))) {
             Write(out_, parser_.helpText());
             status = kExitDone;
             return false;
@@ -357,7 +357,7 @@ int Overall(const QStringList& arguments, std::FILE* out, std::FILE* err)
         Write(out, QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() + u'\n');
         return kExitDone;
     }
-    if (parser.isSet(help)) {
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         Write(out, parser.helpText());
         return kExitDone;
     }
