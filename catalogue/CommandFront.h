@@ -25,6 +25,9 @@ public:
     virtual void Yield() = 0;
     // Before each row of `table` is written: its 0-based index and the row count.
     virtual void RowStarted(const QString& table, std::int64_t row, std::int64_t total) = 0;
+    // The table the command works on from now on, before anything of it is read or
+    // made; empty once it works on none. The window names a table only in its progress.
+    virtual void WorkingOn(const QString& table) {}
     // After a table is sent, its rows copied or not.
     virtual void TableEnded() = 0;
     // Whether the user asked, since the last call, for the command to stop (Esc in the

@@ -45,17 +45,17 @@ private:
     const LoginSource& login_;
 };
 
-//                       selection hourglass open count yield create insert copy restart close list reopen
-constexpr SendSteps kToFirebirdSteps{u"PushButton3_Click", 106, 108, 110, 126, 128, 224, 302, 304, 308, 310, 312,
-                                     314, 316,
-                                     // the end: connections closed, then the pointer; the notice
-                                     false, 322, 324, 326, 328, u"Please select a table"};
-constexpr SendSteps kToMySqlSteps{u"PushButton4_Click", 108, 110, 112, 128, 128, 210, 260, 262, 266, 268, 270,
-                                  272, 274,
-                                  // the end: the pointer, then the connections closed; the notice
-                                  true, 282, 284, 280, 286, u"Please select a table to send."};
-
 }  // namespace
+
+//                   selection hourglass open count yield create insert copy restart close list reopen
+const SendSteps kToFirebirdSteps{u"PushButton3_Click", 106, 108, 110, 126, 128, 224, 302, 304, 308, 310, 312,
+                                 314, 316,
+                                 // the end: connections closed, then the pointer; the notice
+                                 false, 322, 324, 326, 328, u"Please select a table"};
+const SendSteps kToMySqlSteps{u"PushButton4_Click", 108, 110, 112, 128, 128, 210, 260, 262, 266, 268, 270,
+                              272, 274,
+                              // the end: the pointer, then the connections closed; the notice
+                              true, 282, 284, 280, 286, u"Please select a table to send."};
 
 // "Send Table/s To Firebird": every selected MySQL table, from the bottom of the list
 // up, is created in the Firebird/InterBase database and filled with its rows.

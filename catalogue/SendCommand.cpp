@@ -40,11 +40,11 @@ public:
         trap_.QuoteStatementText();
     }
 
-    void Run()
+    SendOutcome Run()
     {
         if (trap_.Test(steps_.selectionCheck, [&] { return sourceList_.CurrentIndex() == -1; })) {
             front_.Boxes().ShowMessage(QString::fromUtf16(steps_.nothingSelected));
-            return;
+            return Outcome({});
         }
         trap_.Step(steps_.hourglass, [&] { front_.SetPointer(kPointerHourglass); });
         Open(firebird_, steps_.firstOpen, [&] { return FirebirdConnectionString(front_.Login()); });
@@ -58,6 +58,7 @@ public:
                 continue;
             QString table;
             trap_.Step(132, [&] { table = sourceList_.Name(index); });
+            front_.WorkingOn(table);
             const Room room = MakeRoomFor(table);
             if (room != Room::None && !SendTable(table, room == Room::Replacing))
                 break;
@@ -68,6 +69,7 @@ public:
                 break;
             }
         }
+        front_.WorkingOn(QString());
         AddForeignKeys();
         // What the source holds besides its tables is named once [412].
         std::vector<std::string> leftInSource;
@@ -80,14 +82,25 @@ public:
         trap_.Step(steps_.closeFirebird, [&] { firebird_.Close(); });
         if (!steps_.pointerBeforeClosing)
             trap_.Step(steps_.pointer, [&] { front_.SetPointer(kPointerDefault); });
+        std::string notice;
         trap_.Step(steps_.notice, [&] {
-            const std::string notice = CopyNotice(reports_, leftInSource, notStarted_);
+            notice = CopyNotice(reports_, leftInSource, notStarted_);
             if (!notice.empty())
                 front_.Boxes().ShowMessage(QString::fromStdString(notice));
         });
+        return Outcome(std::move(notice));
     }
 
 private:
+    SendOutcome Outcome(std::string notice) const
+    {
+        SendOutcome outcome;
+        outcome.plain = std::all_of(reports_.begin(), reports_.end(), CopiedPlainly) && notStarted_.empty();
+        outcome.failures = trap_.Failures();
+        outcome.notice = std::move(notice);
+        return outcome;
+    }
+
     // The source reads through a client-side cursor, the target writes through a
     // server-side one; both allow 5000 seconds to open and for each statement.
     template <class ConnectionString>
@@ -549,12 +562,13 @@ private:
 }  // namespace
 
 template <class Direction>
-void SendSelectedTables(CommandFront& front, TableNames& sourceList, TableNames& targetList, const SendSteps& steps)
+SendOutcome SendSelectedTables(CommandFront& front, TableNames& sourceList, TableNames& targetList,
+                               const SendSteps& steps)
 {
-    SendCommand<Direction>(front, sourceList, targetList, steps).Run();
+    return SendCommand<Direction>(front, sourceList, targetList, steps).Run();
 }
 
-template void SendSelectedTables<ToFirebird>(CommandFront&, TableNames&, TableNames&, const SendSteps&);
-template void SendSelectedTables<ToMySql>(CommandFront&, TableNames&, TableNames&, const SendSteps&);
+template SendOutcome SendSelectedTables<ToFirebird>(CommandFront&, TableNames&, TableNames&, const SendSteps&);
+template SendOutcome SendSelectedTables<ToMySql>(CommandFront&, TableNames&, TableNames&, const SendSteps&);
 
 }  // namespace bramblecast

@@ -10,6 +10,8 @@
 
 #include <QStringView>
 
+#include <string>
+
 namespace bramblecast {
 
 // The numbers of the statements a send command reports under, where the two
@@ -43,10 +45,27 @@ struct SendSteps {
     const char16_t* nothingSelected;
 };
 
+// The steps of the main window's two send buttons, under which every send reports.
+extern const SendSteps kToFirebirdSteps;
+extern const SendSteps kToMySqlSteps;
+
+// How a send ended, for a caller that has to tell its own caller: the window has shown
+// all of it in its boxes already.
+struct SendOutcome {
+    // Every table sent was a plain copy: no row refused, no column widened, nothing cut
+    // short, stopped, not started or left behind.
+    bool plain = true;
+    // The error reports shown.
+    int failures = 0;
+    // The closing notice's text; empty when the command ended without one.
+    std::string notice;
+};
+
 // Sends the selected tables of `sourceList` in the direction `Direction` (ToFirebird or
 // ToMySql, transfer/TransferDirection.h), keeping `targetList` truthful. The command
 // ends with the notice that says what was not a plain copy.
 template <class Direction>
-void SendSelectedTables(CommandFront& front, TableNames& sourceList, TableNames& targetList, const SendSteps& steps);
+SendOutcome SendSelectedTables(CommandFront& front, TableNames& sourceList, TableNames& targetList,
+                               const SendSteps& steps);
 
 }  // namespace bramblecast

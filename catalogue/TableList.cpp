@@ -7,10 +7,7 @@ namespace bramblecast {
 
 bool TableNameItem::operator<(const QListWidgetItem& other) const
 {
-    const QString mine = text();
-    const QString theirs = other.text();
-    const int order = mine.compare(theirs, Qt::CaseInsensitive);
-    return order != 0 ? order < 0 : mine < theirs;
+    return ListedBefore(text(), other.text());
 }
 
 void AddTableName(QListWidget& list, const QString& name)

@@ -13,40 +13,58 @@ QString NameOf(const Field& field) { return QString::fromStdString(field.Value.T
 
 }  // namespace
 
-void FillMySQLTableList(QListWidget& list, const LoginDetails& login)
+QStringList MySqlTableNames(const LoginDetails& login)
 {
     Connection connection;
     connection.CursorLocation = adUseClient;
     connection.Open(MySQLConnectionString(login));
-    list.clear();
+    QStringList names;
     RecordSet tables = connection.Execute("SHOW TABLES;");
     const std::int64_t count = tables.RecordCount();
     for (std::int64_t row = 1; row <= count; ++row) {
         QCoreApplication::processEvents();
         QString name = NameOf(tables.Fields(0));
         if (name.left(3).toLower() != u"sys")
-            AddTableName(list, name);
+            names << name;
         tables.MoveNext();
     }
     tables.Close();
     connection.Close();
+    return names;
 }
 
-void FillFireBirdTableList(QListWidget& list, const LoginDetails& login)
+QStringList FirebirdTableNames(const LoginDetails& login)
 {
     Connection connection;
     connection.CursorLocation = adUseClient;
     connection.Open(FirebirdConnectionString(login));
-    list.clear();
+    QStringList names;
     RecordSet tables = connection.OpenSchema(adSchemaTables);
     while (!tables.Eof()) {
         QString name = NameOf(tables.Fields("TABLE_NAME"));
         if (name.mid(3, 1) != u"$")
-            AddTableName(list, name);
+            names << name;
         tables.MoveNext();
     }
     tables.Close();
     connection.Close();
+    return names;
+}
+
+void FillMySQLTableList(QListWidget& list, const LoginDetails& login)
+{
+    const QStringList names = MySqlTableNames(login);
+    list.clear();
+    for (const QString& name : names)
+        AddTableName(list, name);
+}
+
+void FillFireBirdTableList(QListWidget& list, const LoginDetails& login)
+{
+    const QStringList names = FirebirdTableNames(login);
+    list.clear();
+    for (const QString& name : names)
+        AddTableName(list, name);
 }
 
 }  // namespace bramblecast

@@ -6,9 +6,16 @@
 
 #include "connections/access/ConnectionString.h"
 
+#include <QStringList>
+
 class QListWidget;
 
 namespace bramblecast {
+
+// The names each list below is filled with, in the order the database gives them,
+// read over a connection of their own; for a caller without a window.
+QStringList MySqlTableNames(const LoginDetails& login);
+QStringList FirebirdTableNames(const LoginDetails& login);
 
 // The MySQL tables, except those whose names begin with "sys" in any letter case.
 // The list is cleared only once the connection has opened, so a refused login leaves

@@ -4,6 +4,14 @@
 
 namespace bramblecast {
 
+// The order of the table lists: without regard to case, and by exact text between
+// names that differ only in case, so the order is stable.
+inline bool ListedBefore(const QString& mine, const QString& theirs)
+{
+    const int order = mine.compare(theirs, Qt::CaseInsensitive);
+    return order != 0 ? order < 0 : mine < theirs;
+}
+
 // A table list as the table commands use it: bare table names, walked by index, with
 // a selection and a current item.
 class TableNames {

@@ -88,7 +88,7 @@ bool WriteCursorFile(const QString& path, const QImage& image, QPoint hotSpot)
     return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(file) == file.size();
 }
 
-std::optional<QCursor> ReadCursorFile(const QString& path)
+std::optional<CursorPicture> ReadCursorPicture(const QString& path)
 {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
@@ -106,7 +106,15 @@ std::optional<QCursor> ReadCursorFile(const QString& path)
     QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
-    return QCursor(QPixmap::fromImage(image), hotSpot.x(), hotSpot.y());
+    return CursorPicture{std::move(image), hotSpot};
+}
+
+std::optional<QCursor> ReadCursorFile(const QString& path)
+{
+    const std::optional<CursorPicture> picture = ReadCursorPicture(path);
+    if (!picture)
+        return std::nullopt;
+    return QCursor(QPixmap::fromImage(picture->image), picture->hotSpot.x(), picture->hotSpot.y());
 }
 
 }  // namespace bramblecast

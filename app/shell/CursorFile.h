@@ -16,6 +16,14 @@ namespace bramblecast {
 // written.
 bool WriteCursorFile(const QString& path, const QImage& image, QPoint hotSpot);
 
+// The picture of a .cur file and its hot spot, or nothing when the file is missing or
+// is not a readable pointer file. Needs no display, unlike the pointer made from it.
+struct CursorPicture {
+    QImage image;
+    QPoint hotSpot;
+};
+std::optional<CursorPicture> ReadCursorPicture(const QString& path);
+
 // The pointer in a .cur file, or nothing when the file is missing or is not a
 // readable pointer file.
 std::optional<QCursor> ReadCursorFile(const QString& path);

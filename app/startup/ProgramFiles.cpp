@@ -8,7 +8,6 @@
 #include "connections/access/DataAccess.h"
 
 #include <QImage>
-#include <QListWidget>
 
 namespace bramblecast {
 
@@ -23,7 +22,7 @@ ProgramFilesCheck CheckProgramFiles(const QString& programFolder)
     check.lines << QStringLiteral("program folder: %1").arg(programFolder);
 
     const QString hand = programFolder + QStringLiteral("/HAND-M.CUR");
-    const bool handRead = ReadCursorFile(hand).has_value();
+    const bool handRead = ReadCursorPicture(hand).has_value();
     report(QStringLiteral("hand pointer"), hand, handRead,
            handRead ? QStringLiteral("read") : QStringLiteral("missing or not a pointer file"));
 
@@ -42,11 +41,10 @@ ProgramFilesCheck CheckProgramFiles(const QString& programFolder)
     sample.fireBirdDatabase = usedSample.toStdString();
     sample.fireBirdUser = kSampleUser.toStdString();
     sample.fireBirdPassword = kSamplePassword.toStdString();
-    QListWidget tables;
     try {
-        FillFireBirdTableList(tables, sample);
-        report(QStringLiteral("sample database"), besideSample, tables.count() > 0,
-               QStringLiteral("%1, %2 tables").arg(opened).arg(tables.count()));
+        const QStringList tables = FirebirdTableNames(sample);
+        report(QStringLiteral("sample database"), besideSample, !tables.isEmpty(),
+               QStringLiteral("%1, %2 tables").arg(opened).arg(tables.size()));
     } catch (const DataAccessError& failure) {
         report(QStringLiteral("sample database"), besideSample, false,
                QStringLiteral("%1 does not open: %2").arg(usedSample, QString::fromUtf8(failure.what()).simplified()));

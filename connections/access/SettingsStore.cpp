@@ -105,4 +105,21 @@ bool SettingsStore::PrepareOwnerOnlyFile()
     return QDir().mkpath(info.absolutePath()) && CreateOwnerOnlyFile(filePath_);
 }
 
+LoginDetails RememberedLoginDetails(const SettingsStore& store)
+{
+    const auto remembered = [&store](const QString& key, const QString& defaultValue = QString()) {
+        return store.GetSetting(key, defaultValue).toStdString();
+    };
+    LoginDetails login;
+    login.fireBirdDatabase = remembered(kFirebirdDatabaseKey);
+    login.fireBirdPassword = remembered(kFirebirdPasswordKey);
+    login.fireBirdUser = remembered(kFirebirdUserKey, QStringLiteral("SYSDBA"));
+    login.myServer = remembered(kMyServerKey, QStringLiteral("localhost"));
+    login.myUser = remembered(kMyUserKey);
+    login.myPassword = remembered(kMyPasswordKey);
+    login.myDatabase = remembered(kMyDatabaseKey);
+    login.myPort = remembered(kMyPortKey, QStringLiteral("3306"));
+    return login;
+}
+
 }  // namespace bramblecast

@@ -6,6 +6,8 @@
 // kept exactly as it was given, passwords included. The file is readable by its owner
 // only.
 
+#include "connections/access/ConnectionString.h"
+
 #include <QString>
 
 #include <functional>
@@ -64,5 +66,9 @@ private:
     WriteFailureHandler onWriteFailure_;
     bool writeFailed_ = false;
 };
+
+// The login details as the setup window starts with them: those remembered, and for
+// what was never remembered the user SYSDBA, the server localhost and port 3306.
+LoginDetails RememberedLoginDetails(const SettingsStore& store);
 
 }  // namespace bramblecast

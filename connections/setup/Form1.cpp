@@ -212,19 +212,20 @@ void Form1::ConnectCommands()
 
 void Form1::RestoreLoginDetails()
 {
-    const auto restore = [this](QLineEdit* field, const QString& key, const QString& defaultValue) {
-        const QString value = settings_.GetSetting(key, defaultValue);
+    const auto restore = [](QLineEdit* field, const std::string& remembered) {
+        const QString value = QString::fromStdString(remembered);
         if (field->text() != value)
             field->setText(value);
     };
-    restore(Text1, kFirebirdDatabaseKey, QString());
-    restore(Text2, kFirebirdPasswordKey, QString());
-    restore(Text7, kFirebirdUserKey, QStringLiteral("SYSDBA"));
-    restore(Text3, kMyServerKey, QStringLiteral("localhost"));
-    restore(Text4, kMyUserKey, QString());
-    restore(Text5, kMyPasswordKey, QString());
-    restore(Text6, kMyDatabaseKey, QString());
-    restore(Text9, kMyPortKey, QStringLiteral("3306"));
+    const LoginDetails login = RememberedLoginDetails(settings_);
+    restore(Text1, login.fireBirdDatabase);
+    restore(Text2, login.fireBirdPassword);
+    restore(Text7, login.fireBirdUser);
+    restore(Text3, login.myServer);
+    restore(Text4, login.myUser);
+    restore(Text5, login.myPassword);
+    restore(Text6, login.myDatabase);
+    restore(Text9, login.myPort);
 }
 
 LoginDetails Form1::CurrentLogin() const
