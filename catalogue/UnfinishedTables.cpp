@@ -2,7 +2,6 @@
 
 #include "app/shell/Dialogs.h"
 #include "connections/access/DataAccess.h"
-#include "transfer/UnfinishedCopy.h"
 
 namespace bramblecast {
 
@@ -20,11 +19,14 @@ std::vector<UnfinishedTable> Find(const std::string& connectionString)
 
 }  // namespace
 
+std::vector<UnfinishedTable> UnfinishedTablesOf(Engine engine, const LoginDetails& login)
+{
+    return Find(engine == Engine::MySQL ? MySQLConnectionString(login) : FirebirdConnectionString(login));
+}
+
 std::string UnfinishedTablesNotice(const LoginDetails& login)
 {
-    const std::vector<UnfinishedTable> mysql = Find(MySQLConnectionString(login));
-    const std::vector<UnfinishedTable> firebird = Find(FirebirdConnectionString(login));
-    return UnfinishedTablesMessage(mysql, firebird);
+    return UnfinishedTablesMessage(UnfinishedTablesOf(Engine::MySQL, login), UnfinishedTablesOf(Engine::Firebird, login));
 }
 
 void TellOfUnfinishedTables(Dialogs& boxes, const LoginDetails& login)

@@ -6,9 +6,12 @@
 #include "catalogue/SendCommand.h"
 #include "catalogue/TableCommands.h"
 #include "catalogue/TableListing.h"
+#include "catalogue/UnfinishedTables.h"
 #include "connections/access/DataAccess.h"
 #include "connections/access/SettingsStore.h"
+#include "transfer/CountedText.h"
 #include "transfer/TransferDirection.h"
+#include "transfer/UnfinishedCopy.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -211,12 +214,21 @@ int List(const QStringList& arguments, std::FILE* out, std::FILE* err)
                                                                       : std::nullopt;
     if (!engine)
         return run.UsageError(QStringLiteral("list takes one word: mysql or firebird"));
-    const std::optional<NameList> tables =
-        run.Tables(*engine, run.Login(*engine == Engine::MySQL, *engine == Engine::Firebird));
+    const LoginDetails login = run.Login(*engine == Engine::MySQL, *engine == Engine::Firebird);
+    const std::optional<NameList> tables = run.Tables(*engine, login);
     if (!tables)
         return kExitUsage;
     for (const QString& name : tables->Names())
         Write(out, name + u'\n');
+    // The names stay as they are; what is not whole is said beside them.
+    try {
+        for (const UnfinishedTable& table : UnfinishedTablesOf(*engine, login))
+            Say(err, QStringLiteral("%1: not whole: a copy that did not complete left it with %2; delete it or send "
+                                    "its table again")
+                         .arg(QString::fromStdString(table.name),
+                              QString::fromStdString(Counted(table.rows, "row", "rows"))));
+    } catch (const DataAccessError&) {
+    }
     return kExitDone;
 }
 
@@ -265,6 +277,7 @@ int Send(const QStringList& arguments, std::FILE* out, std::FILE* err)
         return kExitDone;
 
     TerminalFront front = run.Front(login);
+    TerminalFront::CatchInterrupts();
     if (parser.isSet(overwrite))
         front.AnswerOverwrite(QuestionAnswer::Yes);
     else if (parser.isSet(skipExisting))

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <csignal>
+
 namespace bramblecast {
 
 namespace {
@@ -21,7 +23,30 @@ void Write(std::FILE* stream, const QString& text)
     std::fflush(stream);
 }
 
+volatile std::sig_atomic_t interrupted = 0;
+
+// The first signal is taken as a request to stop; the next one does what it always does.
+extern "C" void OnInterrupt(int signal)
+{
+    interrupted = 1;
+    std::signal(signal, SIG_DFL);
+}
+
 }  // namespace
+
+void TerminalFront::CatchInterrupts()
+{
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+}
+
+bool TerminalFront::StopRequested()
+{
+    if (!interrupted)
+        return false;
+    interrupted = 0;
+    return true;
+}
 
 QString FailureLine(const QString& table, const QString& boxText)
 {
@@ -67,6 +92,16 @@ void TerminalFront::ShowError(const QString& text) { Fail(FailureLine(table_, te
 
 QuestionAnswer TerminalFront::AskYesNo(const QString& text, const QString& title)
 {
+    // Asked only once the user has interrupted: the answer is already given.
+    if (title == u"Stop?") {
+        ClearProgress();
+        if (!quiet_)
+            Write(err_, QStringLiteral("%1: stopping after the rows being written (interrupt again to end at once)\n")
+                            .arg(table_));
+        if (drawn_)
+            DrawProgress();
+        return QuestionAnswer::Yes;
+    }
     if (overwrite_)
         return *overwrite_;
     Fail(QStringLiteral("%1: not sent: the target database has a table of this name already; --overwrite "

@@ -46,6 +46,13 @@ public:
     void WorkingOn(const QString& table) override;
     void RowStarted(const QString& table, std::int64_t row, std::int64_t total) override;
     void TableEnded() override;
+    // Ctrl-C (or a TERM signal) since the last call: the send stops after the group of
+    // rows being written, as Esc stops it in the window.
+    bool StopRequested() override;
+
+    // From now on the first Ctrl-C or TERM signal asks the command to stop; a second
+    // one ends the program at once.
+    static void CatchInterrupts();
 
     // Writes one failure line on stderr.
     void Fail(const QString& line);

@@ -33,6 +33,36 @@ QProcessEnvironment WithoutDisplay(const QString& settingsFolder)
     return environment;
 }
 
+ProgramRun RunProgramUntil(const QStringList& arguments, const QProcessEnvironment& environment,
+                           const std::function<bool()>& due, int signal, bool& signalled)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(Program(), arguments);
+    ProgramRun run;
+    signalled = false;
+    QElapsedTimer running;
+    running.start();
+    if (process.waitForStarted()) {
+        while (!process.waitForFinished(20) && running.elapsed() < kLongestRunMs) {
+            if (!signalled && due()) {
+                ::kill(static_cast<pid_t>(process.processId()), signal);
+                signalled = true;
+            }
+        }
+    }
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        run.err = QStringLiteral("(did not run to its end)");
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
 ProgramRun RunProgram(const QStringList& arguments, const QProcessEnvironment& environment)
 {
     QProcess process;

@@ -4,6 +4,8 @@
 // terminal runs it: no display variable, a settings folder of the test's own.
 
 #include <QProcessEnvironment>
+
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -27,5 +29,10 @@ ProgramRun RunProgram(const QStringList& arguments, const QProcessEnvironment& e
 // in `out`.
 ProgramRun RunProgramOnTerminal(const QStringList& arguments, const QProcessEnvironment& environment,
                                 const QString& waitFor = {}, const QByteArray& input = {});
+
+// The same, with `signal` sent to the program once `due` says so (asked every 20 ms
+// while it runs); `signalled` tells whether it came to that before the program ended.
+ProgramRun RunProgramUntil(const QStringList& arguments, const QProcessEnvironment& environment,
+                           const std::function<bool()>& due, int signal, bool& signalled);
 
 }  // namespace bramblecast::test

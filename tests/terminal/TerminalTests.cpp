@@ -5,9 +5,14 @@
 #include "connections/access/SettingsStore.h"
 #include "tests/catalogue/SendCommandFixture.h"
 #include "tests/terminal/ProgramRun.h"
+#include "catalogue/UnfinishedTables.h"
+#include "transfer/CountedText.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -459,6 +464,106 @@ TEST_F(TerminalTest, RenameRenamesOnEitherSideAndSaysWhyWhenFirebirdRefuses)
     EXPECT_TRUE(refused.err.startsWith("HELD: ")) << Shown(refused);
     EXPECT_TRUE(refused.err.contains("WATCHER")) << Shown(refused);
     EXPECT_EQ(Run({"list", "firebird"}).out, "HELD\nNEW\nWATCHER\n");
+}
+
+// A copy ended from outside: the program killed outright (SIGKILL, as a logout or a
+// power cut ends it), or interrupted with Ctrl-C. Killed, it leaves nothing that passes
+// for a whole table and the next listing names what it left; interrupted, it stops after
+// the group being written as Esc stops the window's copy.
+class EndedFromOutside : public TerminalTest {
+protected:
+    static constexpr int kRows = 250000;
+
+    // The rows of a MySQL table another connection can see: those committed.
+    std::int64_t MySqlRows(const std::string& table)
+    {
+        try {
+            return std::stoll(mysql.Query("SELECT COUNT(*) FROM `" + table + "`").at(0).at(0).value());
+        } catch (const std::exception&) {
+            return 0;
+        }
+    }
+};
+
+TEST_F(EndedFromOutside, KilledMidCopyToMySqlLeavesATableThatTheNextListingNamesWithItsRows)
+{
+    CreateNumberedTable(firebird, "big", kRows);
+    bool killed = false;
+    const ProgramRun run = RunProgramUntil({"send", "--to", "mysql", "big"}, environment,
+                                           [&] { return MySqlRows("big") > 0; }, SIGKILL, killed);
+    ASSERT_TRUE(killed) << Shown(run);
+    // The server finishes what the killed program had asked of it before it lets go.
+    ASSERT_EQ(OtherMySqlConnections(), "0");
+    const std::int64_t left = MySqlRows("big");
+    ASSERT_GT(left, 0);
+    ASSERT_LT(left, kRows);
+
+    EXPECT_EQ(UnfinishedTablesNotice(login), "This table holds a copy that did not complete: it is not whole.\n\n"
+                                             "MySQL:\n    big (" + GroupedNumber(left) + " rows)\n\n"
+                                             "Delete it, or send its table again.");
+    const ProgramRun listed = Run({"list", "mysql"});
+    EXPECT_EQ(listed.status, 0) << Shown(listed);
+    EXPECT_EQ(listed.out, "big\n");
+    EXPECT_EQ(listed.err, Q("bramblecast: big: not whole: a copy that did not complete left it with " +
+                            GroupedNumber(left) + " rows; delete it or send its table again\n"));
+}
+
+// Through a Firebird server, which the test reads while the program writes: an overwrite
+// killed in the middle costs none of the old table's rows.
+TEST_F(EndedFromOutside, KilledMidOverwriteThroughAFirebirdServerKeepsTheOldTableWhole)
+{
+    ScratchFirebirdServerDatabase served;
+    login = Logins(mysql, served);
+    Remember(login);
+    CreateNumberedTable(mysql, "big", kRows);
+    served.Execute("CREATE TABLE \"big\" (\"old\" VARCHAR(10))");
+    served.Execute("INSERT INTO \"big\" VALUES ('it''s old')");
+    served.Execute("INSERT INTO \"big\" VALUES (NULL)");
+    auto filled = [&] {
+        try {
+            return FirebirdProbe(served.Login()).Query("SELECT COUNT(*) FROM \"big (incomplete)\"").at(0).at(0) != "0";
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    bool killed = false;
+    const ProgramRun run = RunProgramUntil({"send", "--to", "firebird", "--overwrite", "big"}, environment, filled,
+                                           SIGKILL, killed);
+    ASSERT_TRUE(killed) << Shown(run);
+
+    FirebirdProbe probe(served.Login());
+    // The server finishes what the killed program had asked of it before it lets go.
+    for (int waited = 0; waited < 200 && probe.Query("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID "
+                                                     "<> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0")
+                                             .at(0)
+                                             .at(0) != "0";
+         ++waited)
+        QThread::msleep(50);
+    EXPECT_EQ(probe.Query("SELECT * FROM \"big\" ORDER BY 1 NULLS LAST"), (Rows{{"it's old"}, {std::nullopt}}));
+    const std::string left = probe.Query("SELECT COUNT(*) FROM \"big (incomplete)\"").at(0).at(0).value();
+    EXPECT_EQ(UnfinishedTablesNotice(login), "This table holds a copy that did not complete: it is not whole.\n\n"
+                                             "Firebird:\n    big (incomplete) (" + GroupedNumber(std::stoll(left)) +
+                                                 " rows)\n\nDelete it, or send its table again.");
+}
+
+TEST_F(EndedFromOutside, CtrlCStopsAfterTheGroupBeingWrittenAndStartsNoOtherTable)
+{
+    CreateNumberedTable(firebird, "big", kRows);
+    CreateNumberedTable(firebird, "a_next", 1);
+    bool interrupted = false;
+    const ProgramRun run = RunProgramUntil({"send", "--to", "mysql", "big", "a_next"}, environment,
+                                           [&] { return MySqlRows("big") > 0; }, SIGINT, interrupted);
+    ASSERT_TRUE(interrupted) << Shown(run);
+
+    EXPECT_EQ(run.status, 1) << Shown(run);
+    const std::int64_t kept = MySqlRows("big (incomplete)");
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, kRows);
+    EXPECT_EQ(run.out, Q("The tables were sent, with these remarks:\n\nbig: stopped, as you asked, after " +
+                         GroupedNumber(kept) + " committed rows; what was copied is kept as big (incomplete).\n\n"
+                         "Not started, as the command was stopped: a_next.\n"));
+    EXPECT_EQ(mysql.Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()"),
+              (Rows{{"big (incomplete)"}}));
 }
 
 }  // namespace
