@@ -65,20 +65,8 @@ ProgramRun RunProgramUntil(const QStringList& arguments, const QProcessEnvironme
 
 ProgramRun RunProgram(const QStringList& arguments, const QProcessEnvironment& environment)
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(Program(), arguments);
-    ProgramRun run;
-    if (!process.waitForStarted() || !process.waitForFinished(kLongestRunMs)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = QStringLiteral("(did not run to its end)");
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    bool signalled = false;
+    return RunProgramUntil(arguments, environment, [] { return false; }, 0, signalled);
 }
 
 ProgramRun RunProgramOnTerminal(const QStringList& arguments, const QProcessEnvironment& environment,
