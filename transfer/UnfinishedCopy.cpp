@@ -84,8 +84,12 @@ std::string ClearUnfinishedMarkStatement(Engine engine, const std::string& table
 
 bool IsMarkedUnfinished(Connection& connection, const std::string& table)
 {
-    const std::vector<std::string> marked = Names(connection, MarkedTablesQuery(connection.EngineKind()));
-    return std::find(marked.begin(), marked.end(), table) != marked.end();
+    // Only the one table is looked at: a database of many tables answers that at once.
+    const Engine engine = connection.EngineKind();
+    const std::string named = engine == Engine::Firebird ? " AND RDB$RELATION_NAME = " + Literal(engine, table)
+                                                         : " AND TABLE_NAME = " + Literal(engine, table) +
+                                                               " AND BINARY TABLE_NAME = BINARY " + Literal(engine, table);
+    return !Names(connection, MarkedTablesQuery(engine) + named).empty();
 }
 
 void ClearUnfinishedMark(Connection& connection, const std::string& table)
