@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <memory>
 
 namespace bramblecast::test {
@@ -19,20 +21,36 @@ const std::string kNonAscii = "Ca co\xC3\xBBte 20 \xE2\x82\xAC \xE4\xB8\xAD " + 
 // server's own default packet limit lowered to 1 MB so that a test row can exceed it.
 class LenientServer : public SendCommandTest {
 protected:
+    // A server that does not start fails each test: were it thrown from here, the tests
+    // would count as skipped and the suite would pass without them.
     static void SetUpTestSuite()
     {
-        server_ = std::make_unique<MySqlServerOfItsOwn>();
-        server_->Execute("SET GLOBAL sql_mode = ''");
-        server_->Execute("SET GLOBAL max_allowed_packet = 1048576");
+        try {
+            server_ = std::make_unique<MySqlServerOfItsOwn>();
+            server_->Execute("SET GLOBAL sql_mode = ''");
+            server_->Execute("SET GLOBAL max_allowed_packet = 1048576");
+        } catch (const std::exception& failure) {
+            server_.reset();
+            startFailure_ = failure.what();
+        }
     }
     static void TearDownTestSuite() { server_.reset(); }
 
-    LenientServer() : SendCommandTest(server_->Server(), "latin1", "") {}
+    LenientServer() : SendCommandTest(Started(), "latin1", "") {}
+
+    static const MySqlServer& Started()
+    {
+        if (!server_)
+            throw std::runtime_error(startFailure_);
+        return server_->Server();
+    }
 
     static std::unique_ptr<MySqlServerOfItsOwn> server_;
+    static std::string startFailure_;
 };
 
 std::unique_ptr<MySqlServerOfItsOwn> LenientServer::server_;
+std::string LenientServer::startFailure_;
 
 TEST_F(LenientServer, FirebirdTextArrivesUnchangedInALatin1Database)
 {
