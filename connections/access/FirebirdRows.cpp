@@ -21,6 +21,18 @@ constexpr unsigned kLongestRowMessage = 64000;
 constexpr unsigned kInlineOverhead = 8;
 // A column whose values do not all fit gets no shorter inline form than this.
 constexpr unsigned kShortestInlineBlob = 250;
+// Without the longest values: the longest blob value brought inline, and the room for
+// inline values in one row.
+constexpr unsigned kLongestFixedInlineBlob = 8000;
+constexpr unsigned kFixedInlineBytesPerRow = 32000;
+
+std::vector<unsigned> FixedInlineLengths(std::size_t columns)
+{
+    if (columns > kFixedInlineBytesPerRow / kShortestInlineBlob)
+        return std::vector<unsigned>(columns, 0);
+    return std::vector<unsigned>(
+        columns, std::min<unsigned>(kLongestFixedInlineBlob, kFixedInlineBytesPerRow / static_cast<unsigned>(columns)));
+}
 
 }  // namespace
 
@@ -99,11 +111,15 @@ void RowSourceCursor::open(std::string_view source)
     buffer_.assign(layout_.length, 0);
     blobs_.bind(state_->attachment.get(), transaction);
 
+    // Through a server the inline forms are as long as each column's longest value;
+    // the embedded engine, which has no round trips to save, is spared finding it.
     const std::vector<unsigned> blobColumns = state_->bytesAsStored ? inlineableBlobs() : std::vector<unsigned>{};
     std::vector<std::int64_t> longest;
-    recordCount_ = countRows(source, transaction, blobColumns, longest);
-    if (longest.size() == blobColumns.size() && !blobColumns.empty()) {
-        inlineShortBlobs(source, transaction, blobColumns, longest);
+    recordCount_ = countRows(source, transaction, state_->throughServer ? blobColumns : std::vector<unsigned>{}, longest);
+    if (!blobColumns.empty()) {
+        const bool measured = state_->throughServer && longest.size() == blobColumns.size();
+        inlineShortBlobs(source, transaction, blobColumns,
+                         measured ? InlineLengths(layout_.length, longest) : FixedInlineLengths(blobColumns.size()));
         buffer_.assign(layout_.length, 0);
     }
     resultSet_ = Owned<IResultSet>(statement_->openCursor(status, transaction, nullptr, nullptr, metadata_.get(), 0));
@@ -194,10 +210,11 @@ std::vector<unsigned> InlineLengths(unsigned messageLength, const std::vector<st
 
 // A source that cannot stand as a derived table is read as it is.
 void RowSourceCursor::inlineShortBlobs(std::string_view source, ITransaction* transaction,
-                                       const std::vector<unsigned>& blobColumns, const std::vector<std::int64_t>& longest)
+                                       const std::vector<unsigned>& blobColumns, const std::vector<unsigned>& lengths)
 {
     ThrowStatus* status = status_.get();
-    const std::vector<unsigned> lengths = InlineLengths(layout_.length, longest);
+    if (lengths.size() != blobColumns.size())
+        return;
     std::vector<std::size_t> inlined;
     std::string query = "SELECT SOURCE_ROWS.*";
     for (std::size_t k = 0; k < blobColumns.size(); ++k) {

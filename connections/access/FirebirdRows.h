@@ -59,7 +59,7 @@ public:
 private:
     std::vector<unsigned> inlineableBlobs();
     void inlineShortBlobs(std::string_view source, Firebird::ITransaction* transaction,
-                          const std::vector<unsigned>& blobColumns, const std::vector<std::int64_t>& longest);
+                          const std::vector<unsigned>& blobColumns, const std::vector<unsigned>& lengths);
     std::int64_t countRows(std::string_view source, Firebird::ITransaction* transaction,
                            const std::vector<unsigned>& blobColumns, std::vector<std::int64_t>& longest);
     std::int64_t countByReading(Firebird::ITransaction* transaction);
