@@ -18,7 +18,7 @@ std::string StopDescription(const DataAccessError& cause, CopySide side, const C
 
 CopyStopped::CopyStopped(const DataAccessError& cause, CopySide side, const CopyTotals& totals)
     : DataAccessError(StopDescription(cause, side, totals), cause.NativeCode(), cause.ConnectionUnusable()),
-      side_(side), totals_(totals)
+      side_(side), totals_(totals), cause_(cause)
 {
 }
 

@@ -48,10 +48,13 @@ public:
     CopyStopped(const DataAccessError& cause, CopySide side, const CopyTotals& totals);
     CopySide Side() const { return side_; }
     const CopyTotals& Totals() const { return totals_; }
+    // The failure of the side, without how far the copy got.
+    const DataAccessError& Cause() const { return cause_; }
 
 private:
     CopySide side_;
     CopyTotals totals_;
+    DataAccessError cause_;
 };
 
 // One side of a copy. Every call of the copy and its writer on that side's connection

@@ -1,5 +1,6 @@
 #include "transfer/TableCopy.h"
 
+#include "transfer/FirebirdParallelWriter.h"
 #include "transfer/FirebirdRowWriter.h"
 #include "transfer/MySqlRowWriter.h"
 
@@ -68,8 +69,15 @@ CopyTotals CopyRowsToFirebird(RecordSet& source, Connection& target, const Fireb
     CopyTotals totals;
     const SideGuard targetSide(CopySide::Target, totals);
     Transaction transaction = targetSide([&] { return Transaction(target); });
-    FirebirdRowWriter writer(target, plan, events, totals, FirebirdRowsPerGroup(plan, kFirebirdRowsPerGroup));
-    WriteRows(source, transaction, writer, events, totals);
+    const int rowsPerGroup = FirebirdRowsPerGroup(plan, kFirebirdRowsPerGroup);
+    const int writers = rowsPerGroup > 1 ? targetSide([&] { return FirebirdWritersFor(target); }) : 1;
+    if (writers > 1) {
+        FirebirdParallelWriter writer(target, plan, events, totals, rowsPerGroup, writers);
+        WriteRows(source, transaction, writer, events, totals);
+    } else {
+        FirebirdRowWriter writer(target, plan, events, totals, rowsPerGroup);
+        WriteRows(source, transaction, writer, events, totals);
+    }
     return totals;
 }
 

@@ -32,7 +32,8 @@ inline constexpr std::int64_t kRowsPerCommit = 100000;
 // kFirebirdRowsPerGroup rows, the rest of a group at a commit by a prepared INSERT per
 // row (FirebirdRowWriter). Firebird undoes a refused statement by itself; a refused
 // group is sent again row by row, so a bad row costs only that row. The literal INSERT
-// text is built only for a refused row, for its report.
+// text is built only for a refused row, for its report. Through a server whose round
+// trip is long, several attachments write the groups at once (FirebirdParallelWriter).
 CopyTotals CopyRowsToFirebird(RecordSet& source, Connection& target, const FirebirdTablePlan& plan,
                               const CopyEvents& events);
 

@@ -129,6 +129,16 @@ void Connection::Open(const std::string& connectionString)
         session_ = detail::OpenMySqlSession(*mysql, options);
     else
         session_ = detail::OpenFirebirdSession(std::get<FirebirdTarget>(target), options);
+    connectionString_ = connectionString;
+}
+
+void Connection::OpenLike(const Connection& other)
+{
+    if (!other.session_)
+        throw DataAccessError("Operation is not allowed when the object is closed.");
+    CommandTimeout = other.CommandTimeout;
+    ConnectionTimeout = other.ConnectionTimeout;
+    Open(other.connectionString_);
 }
 
 bool Connection::IsOpen() const { return session_ != nullptr; }

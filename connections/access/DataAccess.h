@@ -122,6 +122,10 @@ public:
     int ConnectionTimeout = 15;
 
     void Open(const std::string& connectionString);
+    // Opens this (closed) connection to the database `other` was opened to, with the
+    // same login and time-outs: another session beside it, with transactions of its
+    // own.
+    void OpenLike(const Connection& other);
     bool IsOpen() const;
     Engine EngineKind() const;
 
@@ -163,6 +167,7 @@ private:
     detail::Session& session();
 
     std::unique_ptr<detail::Session> session_;
+    std::string connectionString_;
 };
 
 // A prepared statement with positional parameters ("?"), executed many times.

@@ -35,6 +35,9 @@ struct AttachmentState {
     std::vector<unsigned char> snapshotTransaction;
     // Character set NONE: text comes as the bytes stored, blobs included.
     bool bytesAsStored = false;
+    // The database is reached through a server, where every call is a network round
+    // trip, rather than opened by the embedded engine.
+    bool throughServer = false;
 
     bool isOpen() const { return static_cast<bool>(attachment); }
 

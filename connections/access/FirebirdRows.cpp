@@ -15,10 +15,24 @@ using Firebird::ITransaction;
 
 namespace {
 
-// The longest blob value brought inline, and the room for inline values in one row.
-constexpr unsigned kLongestInlineBlob = 8000;
-constexpr unsigned kInlineBytesPerRow = 32000;
+// The room for inline values in one row message, which Firebird keeps under 64 KB, and
+// what each inline value takes beside its bytes (length word, null flag, alignment).
+constexpr unsigned kLongestRowMessage = 64000;
+constexpr unsigned kInlineOverhead = 8;
+// A column whose values do not all fit gets no shorter inline form than this.
 constexpr unsigned kShortestInlineBlob = 250;
+// Without the longest values: the longest blob value brought inline, and the room for
+// inline values in one row.
+constexpr unsigned kLongestFixedInlineBlob = 8000;
+constexpr unsigned kFixedInlineBytesPerRow = 32000;
+
+std::vector<unsigned> FixedInlineLengths(std::size_t columns)
+{
+    if (columns > kFixedInlineBytesPerRow / kShortestInlineBlob)
+        return std::vector<unsigned>(columns, 0);
+    return std::vector<unsigned>(
+        columns, std::min<unsigned>(kLongestFixedInlineBlob, kFixedInlineBytesPerRow / static_cast<unsigned>(columns)));
+}
 
 }  // namespace
 
@@ -94,12 +108,20 @@ void RowSourceCursor::open(std::string_view source)
         throw DataAccessError("The row source is not a query that returns rows: " + std::string(source));
     metadata_ = OutputMetadata(statement_.get(), status);
     layout_ = DescribeColumns(metadata_.get(), status, fields_);
-    if (state_->bytesAsStored)
-        inlineShortBlobs(source, transaction);
     buffer_.assign(layout_.length, 0);
     blobs_.bind(state_->attachment.get(), transaction);
 
-    recordCount_ = countRows(source, transaction);
+    // Through a server the inline forms are as long as each column's longest value;
+    // the embedded engine, which has no round trips to save, is spared finding it.
+    const std::vector<unsigned> blobColumns = state_->bytesAsStored ? inlineableBlobs() : std::vector<unsigned>{};
+    std::vector<std::int64_t> longest;
+    recordCount_ = countRows(source, transaction, state_->throughServer ? blobColumns : std::vector<unsigned>{}, longest);
+    if (!blobColumns.empty()) {
+        const bool measured = state_->throughServer && longest.size() == blobColumns.size();
+        inlineShortBlobs(source, transaction, blobColumns,
+                         measured ? InlineLengths(layout_.length, longest) : FixedInlineLengths(blobColumns.size()));
+        buffer_.assign(layout_.length, 0);
+    }
     resultSet_ = Owned<IResultSet>(statement_->openCursor(status, transaction, nullptr, nullptr, metadata_.get(), 0));
 }
 
@@ -140,15 +162,16 @@ void RowSourceCursor::closeHandles() noexcept
 }
 
 // Reading a blob through its own handle costs several calls into the engine for
-// every value, most of the time of a table with a short text blob in each row. So
-// the rows are read through a query that also brings each short blob inline, as
-// the bytes it holds; only longer values are read as blobs. That is done for the
-// blobs whose bytes a cast passes through untouched and which are delivered as they
-// are stored: binary ones and text in character set NONE, OCTETS, UTF8 or
-// UNICODE_FSS. Text in another character set is converted to UTF-8 by the engine as
-// it is read, which a cast to bytes would skip. A source that cannot stand as a
-// derived table is read as it is.
-void RowSourceCursor::inlineShortBlobs(std::string_view source, ITransaction* transaction)
+// every value, each a network round trip through a server, most of the time of a
+// table with a short text blob in each row. So the rows are read through a query that
+// also brings each blob inline, as the bytes it holds, in a VARCHAR as long as the
+// column's longest value: the rows then travel many to a round trip. Only where the
+// row message has no room for that do the longer values of a column still come as
+// blobs. That is done for the blobs whose bytes a cast passes through untouched and
+// which are delivered as they are stored: binary ones and text in character set NONE,
+// OCTETS, UTF8 or UNICODE_FSS. Text in another character set is converted to UTF-8 by
+// the engine as it is read, which a cast to bytes would skip.
+std::vector<unsigned> RowSourceCursor::inlineableBlobs()
 {
     ThrowStatus* status = status_.get();
     std::vector<unsigned> blobColumns;
@@ -160,18 +183,51 @@ void RowSourceCursor::inlineShortBlobs(std::string_view source, ITransaction* tr
         if (subType == 0 || (subType == 1 && StoredAsUtf8OrBytes(charSet)))
             blobColumns.push_back(i);
     }
-    if (blobColumns.empty() || blobColumns.size() > kInlineBytesPerRow / kShortestInlineBlob)
-        return;
-    const unsigned inlineLength =
-        std::min<unsigned>(kLongestInlineBlob, kInlineBytesPerRow / static_cast<unsigned>(blobColumns.size()));
-    const std::string length = std::to_string(inlineLength);
+    return blobColumns;
+}
 
+std::vector<unsigned> InlineLengths(unsigned messageLength, const std::vector<std::int64_t>& longest)
+{
+    // The shortest columns first, each whole while it takes no more than its share of
+    // the room left; the longer ones share what remains.
+    std::vector<std::size_t> order(longest.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return longest[a] < longest[b]; });
+    std::int64_t room = static_cast<std::int64_t>(kLongestRowMessage) - messageLength;
+    std::vector<unsigned> lengths(longest.size(), 0);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::int64_t share = room / static_cast<std::int64_t>(order.size() - k) - kInlineOverhead;
+        const std::int64_t wanted = std::max<std::int64_t>(longest[order[k]], 1);
+        std::int64_t length = std::min<std::int64_t>({wanted, share, kLongestFirebirdVarChar});
+        if (length < wanted && length < kShortestInlineBlob)
+            length = 0;
+        lengths[order[k]] = static_cast<unsigned>(std::max<std::int64_t>(length, 0));
+        room -= length > 0 ? length + kInlineOverhead : 0;
+    }
+    return lengths;
+}
+
+// A source that cannot stand as a derived table is read as it is.
+void RowSourceCursor::inlineShortBlobs(std::string_view source, ITransaction* transaction,
+                                       const std::vector<unsigned>& blobColumns, const std::vector<unsigned>& lengths)
+{
+    ThrowStatus* status = status_.get();
+    if (lengths.size() != blobColumns.size())
+        return;
+    std::vector<std::size_t> inlined;
     std::string query = "SELECT SOURCE_ROWS.*";
-    for (unsigned column : blobColumns) {
-        const std::string name = "SOURCE_ROWS." + QuoteFirebirdName(metadata_->getAlias(status, column));
+    for (std::size_t k = 0; k < blobColumns.size(); ++k) {
+        if (lengths[k] == 0)
+            continue;
+        inlined.push_back(k);
+        const std::string name = "SOURCE_ROWS." + QuoteFirebirdName(metadata_->getAlias(status, blobColumns[k]));
+        const std::string length = std::to_string(lengths[k]);
         query += ", CASE WHEN OCTET_LENGTH(" + name + ") <= " + length + " THEN CAST(" + name + " AS VARCHAR("
             + length + ") CHARACTER SET OCTETS) END";
     }
+    if (inlined.empty())
+        return;
     query += " FROM (";
     query.append(source);
     query += "\n) SOURCE_ROWS";
@@ -189,45 +245,59 @@ void RowSourceCursor::inlineShortBlobs(std::string_view source, ITransaction* tr
     } catch (const DataAccessError&) {
         return;
     }
-    if (layout.slots.size() != layout_.slots.size() + blobColumns.size())
+    if (layout.slots.size() != layout_.slots.size() + inlined.size())
         return;
     for (std::size_t i = 0; i < layout_.slots.size(); ++i)
         if (layout.slots[i].kind != layout_.slots[i].kind || layout.slots[i].length != layout_.slots[i].length)
             return;
-    for (std::size_t i = 0; i < blobColumns.size(); ++i) {
+    for (std::size_t i = 0; i < inlined.size(); ++i) {
         const Slot& shortForm = layout.slots[layout_.slots.size() + i];
-        if (shortForm.kind != SlotKind::VarChar || shortForm.length != inlineLength)
+        if (shortForm.kind != SlotKind::VarChar || shortForm.length != lengths[inlined[i]])
             return;
-        layout.slots[blobColumns[i]].inlineSlot = static_cast<int>(layout_.slots.size() + i);
+        layout.slots[blobColumns[inlined[i]]].inlineSlot = static_cast<int>(layout_.slots.size() + i);
     }
     statement_ = std::move(statement);
     metadata_ = std::move(metadata);
     layout_ = std::move(layout);
 }
 
-// The exact number of rows, counted in the transaction the rows are read in.
-std::int64_t RowSourceCursor::countRows(std::string_view source, ITransaction* transaction)
+// The exact number of rows, counted in the transaction the rows are read in, and in
+// the same reading the longest value of each of `blobColumns`, in bytes (none of them
+// when the query to find them is not taken).
+std::int64_t RowSourceCursor::countRows(std::string_view source, ITransaction* transaction,
+                                        const std::vector<unsigned>& blobColumns, std::vector<std::int64_t>& longest)
 {
     ThrowStatus* status = status_.get();
-    std::string counting = "SELECT COUNT(*) FROM (";
-    counting.append(source);
-    counting += "\n)";
-    Owned<IStatement> statement;
-    try {
-        statement = state_->prepare(status, transaction, counting);
-    } catch (const Firebird::FbException&) {
-        // A query that cannot stand as a derived table is counted by reading it
-        // once; in the same snapshot the second reading sees the same rows.
-        return countByReading(transaction);
+    longest.clear();
+    std::string measuring;
+    for (unsigned column : blobColumns)
+        measuring += ", MAX(OCTET_LENGTH(SOURCE_ROWS." + QuoteFirebirdName(metadata_->getAlias(status, column)) + "))";
+    for (bool measured : {true, false}) {
+        if (measured && measuring.empty())
+            continue;
+        std::string counting = "SELECT COUNT(*)" + (measured ? measuring : std::string()) + " FROM (";
+        counting.append(source);
+        counting += "\n) SOURCE_ROWS";
+        Owned<IStatement> statement;
+        try {
+            statement = state_->prepare(status, transaction, counting);
+        } catch (const Firebird::FbException&) {
+            continue;
+        }
+        Owned<IMessageMetadata> metadata(OutputMetadata(statement.get(), status));
+        std::vector<Field> fields;
+        MessageLayout layout = DescribeColumns(metadata.get(), status, fields);
+        std::vector<unsigned char> message(layout.length, 0);
+        statement->execute(status, transaction, nullptr, nullptr, metadata.get(), message.data());
+        DecodeRow(layout, message.data(), fields, blobs_);
+        statement.end(status);
+        for (std::size_t i = 1; measured && i < fields.size(); ++i)
+            longest.push_back(fields[i].Value.IsNull() ? 0 : fields[i].Value.AsInteger());
+        return fields.at(0).Value.AsInteger();
     }
-    Owned<IMessageMetadata> metadata(OutputMetadata(statement.get(), status));
-    std::vector<Field> fields;
-    MessageLayout layout = DescribeColumns(metadata.get(), status, fields);
-    std::vector<unsigned char> message(layout.length, 0);
-    statement->execute(status, transaction, nullptr, nullptr, metadata.get(), message.data());
-    DecodeRow(layout, message.data(), fields, blobs_);
-    statement.end(status);
-    return fields.at(0).Value.AsInteger();
+    // A query that cannot stand as a derived table is counted by reading it once; in
+    // the same snapshot the second reading sees the same rows.
+    return countByReading(transaction);
 }
 
 std::int64_t RowSourceCursor::countByReading(ITransaction* transaction)

@@ -38,6 +38,12 @@ private:
 std::unique_ptr<MemoryCursor> ReadAllRows(std::shared_ptr<AttachmentState> state, Firebird::IStatement* statement,
                                           Firebird::ITransaction* transaction, ThrowStatus* status);
 
+// The length of the inline VARCHAR of each blob column whose longest value is
+// longest[i] bytes, in a row message that is `messageLength` bytes without them: the
+// longest value where the row has room, a shorter one (whose longer values come as
+// blobs) or 0 (none) where it has not.
+std::vector<unsigned> InlineLengths(unsigned messageLength, const std::vector<std::int64_t>& longest);
+
 // Streams the rows of a query through one reused message buffer.
 class RowSourceCursor final : public Cursor, public Resource {
 public:
@@ -51,8 +57,11 @@ public:
     void closeHandles() noexcept override;
 
 private:
-    void inlineShortBlobs(std::string_view source, Firebird::ITransaction* transaction);
-    std::int64_t countRows(std::string_view source, Firebird::ITransaction* transaction);
+    std::vector<unsigned> inlineableBlobs();
+    void inlineShortBlobs(std::string_view source, Firebird::ITransaction* transaction,
+                          const std::vector<unsigned>& blobColumns, const std::vector<unsigned>& lengths);
+    std::int64_t countRows(std::string_view source, Firebird::ITransaction* transaction,
+                           const std::vector<unsigned>& blobColumns, std::vector<std::int64_t>& longest);
     std::int64_t countByReading(Firebird::ITransaction* transaction);
     void finish();
 

@@ -69,6 +69,14 @@ std::string_view WithoutTrailingTerminator(std::string_view sql)
     return sql;
 }
 
+// host:/path/file.fdb, host/port:/path/file.fdb or a protocol's inet://..., as
+// against a path of this machine (a one-letter drive before the colon is a path).
+bool NamesAServer(const std::string& database)
+{
+    const std::size_t colon = database.find(':');
+    return colon != std::string::npos && colon > 1 && database.front() != '/' && database.front() != '.';
+}
+
 std::string TrimTrailingBlanks(const std::string& name)
 {
     std::size_t end = name.find_last_not_of(' ');
@@ -271,6 +279,7 @@ std::unique_ptr<Session> OpenFirebirdSession(const FirebirdTarget& target, const
         state->attachment = Owned<IAttachment>(
             Provider()->attachDatabase(status.get(), target.database.c_str(), dpb.length(), dpb.buffer()));
         state->bytesAsStored = target.charset.empty() || EqualsIgnoringCase(target.charset, "NONE");
+        state->throughServer = NamesAServer(target.database);
         state->writeTransaction = TransactionParameters(false, options.commandTimeout, status.get());
         state->snapshotTransaction = TransactionParameters(true, options.commandTimeout, status.get());
     });

@@ -1,4 +1,5 @@
 #include "connections/access/DataAccess.h"
+#include "transfer/FirebirdParallelWriter.h"
 #include "transfer/FirebirdRowWriter.h"
 #include "transfer/FirebirdTablePlan.h"
 #include "transfer/TableCopy.h"
@@ -52,6 +53,31 @@ protected:
         }
         writer.Flush();
         transaction.Commit();
+        totals.rowsCommitted = writer.Landed();
+        return totals;
+    }
+
+    // The same through `writers` attachments of their own, committed every
+    // `rowsPerCommit` rows (the writer's Flush) and at the end.
+    CopyTotals WriteAllInParallel(const FirebirdTablePlan& plan, int rowsPerGroup, int writers,
+                                  std::int64_t rowsPerCommit)
+    {
+        CopyTotals totals;
+        CopyEvents events;
+        events.rowRefused = [this](const std::string& text, const DataAccessError& failure) {
+            refusals.push_back(text);
+            messages.push_back(failure.what());
+        };
+        FirebirdParallelWriter writer(target, plan, events, totals, rowsPerGroup, writers);
+        auto valueAt = [&](std::size_t column) -> const Variant& { return rows.Fields(int(column)).Value; };
+        for (; !rows.Eof(); rows.MoveNext()) {
+            writer.Add(valueAt);
+            if (++totals.rowsRead % rowsPerCommit == 0) {
+                writer.Flush();
+                totals.rowsCommitted = writer.Landed();
+            }
+        }
+        writer.Flush();
         totals.rowsCommitted = writer.Landed();
         return totals;
     }
@@ -202,6 +228,45 @@ TEST_F(ServerGroupCopy, BlobValuesOfEveryLengthArriveExactlyThroughAServer)
     const CopyTotals totals = CopyRowsToFirebird(rows, target, plan, CopyEvents{});
     EXPECT_EQ(totals.rowsRefused, 0);
     ExpectBlobsArrivedExactly(source, target);
+}
+
+// Several attachments writing groups by turns, committing between: a refused row is
+// the only one missing and is reported once, wherever it lies, as with one attachment.
+TEST_F(ServerGroupCopy, RowsWrittenByManyAttachmentsMissOnlyTheRefusedOnes)
+{
+    CreateNumberedTable(mysql, "numbers", 2000);
+    const FirebirdTablePlan plan = PlanFor("SELECT * FROM numbers ORDER BY id", "numbers");
+    // First, middle and last rows of groups of 10, the last row of a group cut short by
+    // the commit after row 695, the last row.
+    target.Execute("ALTER TABLE \"numbers\" ADD CONSTRAINT refused CHECK (\"id\" NOT IN (1, 15, 20, 695, 1999, 2000))");
+
+    const CopyTotals totals = WriteAllInParallel(plan, 10, 4, 695);
+
+    EXPECT_EQ(totals.rowsRefused, 6);
+    EXPECT_EQ(totals.rowsCommitted, 1994);
+    EXPECT_EQ(refusals.size(), 6u) << "each refused row is reported once";
+    const std::set<std::string> expected = {
+        "INSERT INTO \"numbers\" VALUES(1, 'row 1')", "INSERT INTO \"numbers\" VALUES(15, 'row 15')",
+        "INSERT INTO \"numbers\" VALUES(20, 'row 20')", "INSERT INTO \"numbers\" VALUES(695, 'row 695')",
+        "INSERT INTO \"numbers\" VALUES(1999, 'row 1999')", "INSERT INTO \"numbers\" VALUES(2000, 'row 2000')"};
+    EXPECT_EQ(RefusedTexts(), expected);
+    EXPECT_EQ(Count(target, "SELECT COUNT(*) FROM \"numbers\""), 1994);
+    EXPECT_EQ(Count(target, "SELECT COUNT(DISTINCT \"id\") FROM \"numbers\" WHERE \"name\" = 'row ' || \"id\""), 1994);
+}
+
+TEST_F(ServerGroupCopy, BlobValuesOfEveryLengthArriveExactlyThroughManyAttachments)
+{
+    FillBlobSource(source);
+    const FirebirdTablePlan plan = PlanFor("SELECT * FROM blobs ORDER BY id", "blobs");
+    const CopyTotals totals = WriteAllInParallel(plan, 2, 3, 5);
+    EXPECT_EQ(totals.rowsRefused, 0) << (messages.empty() ? "" : messages.front());
+    EXPECT_EQ(totals.rowsCommitted, 13);
+    ExpectBlobsArrivedExactly(source, target);
+}
+
+TEST_F(EmbeddedGroupCopy, TheEmbeddedEngineIsWrittenByOneAttachment)
+{
+    EXPECT_EQ(FirebirdWritersFor(target), 1);
 }
 
 TEST(FirebirdGroupSize, StaysWithinWhatOneStatementTakes)
