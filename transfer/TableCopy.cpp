@@ -71,12 +71,20 @@ CopyTotals CopyRowsToFirebird(RecordSet& source, Connection& target, const Fireb
     Transaction transaction = targetSide([&] { return Transaction(target); });
     const int rowsPerGroup = FirebirdRowsPerGroup(plan, kFirebirdRowsPerGroup);
     const int writers = rowsPerGroup > 1 ? targetSide([&] { return FirebirdWritersFor(target); }) : 1;
-    if (writers > 1) {
-        FirebirdParallelWriter writer(target, plan, events, totals, rowsPerGroup, writers);
-        WriteRows(source, transaction, writer, events, totals);
-    } else {
-        FirebirdRowWriter writer(target, plan, events, totals, rowsPerGroup);
-        WriteRows(source, transaction, writer, events, totals);
+    try {
+        if (writers > 1) {
+            FirebirdParallelWriter writer(target, plan, events, totals, rowsPerGroup, writers);
+            WriteRows(source, transaction, writer, events, totals);
+        } else {
+            FirebirdRowWriter writer(target, plan, events, totals, rowsPerGroup);
+            WriteRows(source, transaction, writer, events, totals);
+        }
+    } catch (const CopyStopped& stop) {
+        // The transaction is undone on the way out: on a target that was lost, without
+        // waiting for it.
+        if (stop.Side() == CopySide::Target)
+            target.Abandon();
+        throw;
     }
     return totals;
 }

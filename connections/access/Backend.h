@@ -75,6 +75,9 @@ public:
     virtual bool inTransaction() const = 0;
     // Closes every cursor and statement still open on the session; idempotent.
     virtual void close() = 0;
+    // The session was lost as a whole: what follows (the rollback, the close) must not
+    // wait for a server that will not answer.
+    virtual void abandon() {}
 };
 
 std::unique_ptr<Session> OpenMySqlSession(const MySqlTarget& target, const SessionOptions& options);

@@ -176,6 +176,12 @@ bool Connection::InTransaction() const { return session_ && session_->inTransact
 
 void Connection::Close() { CloseAndRelease(session_); }
 
+void Connection::Abandon()
+{
+    if (session_)
+        session_->abandon();
+}
+
 Command::Command(Connection& connection, const std::string& statement)
     : statement_(connection.session().prepare(statement))
 {

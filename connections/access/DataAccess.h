@@ -160,6 +160,10 @@ public:
 
     // Closes open row sets and commands first; closing twice is harmless.
     void Close();
+    // After a failure of the connection as a whole: the rollback and close that follow
+    // end at once instead of waiting on a server that has let go of it (one that ended
+    // the attachment can leave the client waiting for an answer without end).
+    void Abandon();
 
 private:
     friend class RecordSet;

@@ -246,6 +246,18 @@ public:
         Guarded([&] { state_->attachment.end(status_.get()); });
     }
 
+    // Through a server, the client side of the attachment is closed at once; the
+    // server rolls back what was left. The embedded engine has no socket to wait on.
+    void abandon() override
+    {
+        if (!state_->isOpen() || !state_->throughServer)
+            return;
+        try {
+            state_->attachment->cancelOperation(status_.get(), fb_cancel_abort);
+        } catch (const Firebird::FbException&) {
+        }
+    }
+
 private:
     void ensureTransaction() const
     {

@@ -149,5 +149,33 @@ TEST_F(ThroughFirebirdServer, AnArrayOfTheServerDatabaseArrivesInMySqlAsJson)
               (Rows{{"1", "[[5, 6], [7, 8]]", "[\"Dutch\", \"a\\\"b\"]"}, {"2", std::nullopt, std::nullopt}}));
 }
 
+// The server ends the copy's attachment in the middle of a table (an administrator, a
+// server going down): the copy is reported once, with the rows committed before, and
+// the next table goes in on an attachment opened anew. Nothing waits on the lost
+// attachment: a rollback sent on it could wait for an answer without end.
+TEST_F(ThroughFirebirdServer, AnAttachmentTheServerEndsMidTableIsReportedOnceAndTheNextTableGoesInAnew)
+{
+    CreateNumberedTable(mysql, "big", 250000);
+    CreateNumberedTable(mysql, "a_small", 3);
+    ListBothDatabases();
+    Select(*form.List1, {"big", "a_small"});
+    AtProgress(50, [this] {
+        Probe().Execute(std::string("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
+                                    "MON$SYSTEM_FLAG = 0"));
+    });
+
+    ClickSendToFirebird();
+
+    ASSERT_EQ(Errors().size(), 1u) << BoxesShown();
+    EXPECT_EQ(ReportedLines(), std::vector<int>{304});
+    EXPECT_TRUE(Errors()[0].contains("connection shutdown")) << Errors()[0].toStdString();
+    EXPECT_EQ(dialogs.TextsOf(ShownBox::Kind::Message),
+              std::vector<QString>{"The tables were sent, with these remarks:\n\nbig: cut short after 100,000 "
+                                   "committed rows; the reason was reported.\na_small: 3 rows copied."});
+    EXPECT_EQ(Probe().Query("SELECT COUNT(*) FROM \"big\""), (Rows{{"100000"}})) << "the committed rows stay";
+    EXPECT_EQ(Probe().Query("SELECT COUNT(*) FROM \"a_small\""), (Rows{{"3"}}));
+    EXPECT_EQ(form.MousePointer(), kPointerDefault);
+}
+
 }  // namespace
 }  // namespace bramblecast::test
