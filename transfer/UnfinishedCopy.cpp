@@ -27,34 +27,38 @@ std::string Trimmed(std::string text)
     return text;
 }
 
-// The names of the tables whose comment begins with the mark; Firebird keeps the
-// comment as a text blob, which STARTING WITH reads without fetching it.
-std::string MarkedTablesQuery(Engine engine)
-{
-    if (engine == Engine::Firebird)
-        return "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NULL AND "
-               "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$DESCRIPTION STARTING WITH " +
-               Literal(engine, kUnfinishedMark);
-    return "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
-           "TABLE_TYPE = 'BASE TABLE' AND LEFT(TABLE_COMMENT, " +
-           std::to_string(kUnfinishedMark.size()) + ") = " + Literal(engine, kUnfinishedMark);
-}
+// A table of the database and whether its comment begins with the mark.
+struct ListedTable {
+    std::string name;
+    bool marked = false;
+};
 
-std::string AllTablesQuery(Engine engine)
+// The tables of the database, views and system tables left out, with a second column
+// that is 1 where the comment begins with the mark; Firebird keeps the comment as a
+// text blob, which STARTING WITH reads without fetching it. `named` narrows it to one
+// table.
+std::vector<ListedTable> ListTables(Connection& connection, const std::string* named = nullptr)
 {
-    if (engine == Engine::Firebird)
-        return "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NULL AND "
-               "COALESCE(RDB$SYSTEM_FLAG, 0) = 0";
-    return "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
-           "TABLE_TYPE = 'BASE TABLE'";
-}
-
-std::vector<std::string> Names(Connection& connection, const std::string& query)
-{
-    std::vector<std::string> names;
+    const Engine engine = connection.EngineKind();
+    const std::string mark = Literal(engine, kUnfinishedMark);
+    std::string query;
+    if (engine == Engine::Firebird) {
+        query = "SELECT RDB$RELATION_NAME, CASE WHEN RDB$DESCRIPTION STARTING WITH " + mark +
+                " THEN 1 ELSE 0 END FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0";
+        if (named)
+            query += " AND RDB$RELATION_NAME = " + Literal(engine, *named);
+    } else {
+        query = "SELECT TABLE_NAME, LEFT(TABLE_COMMENT, " + std::to_string(kUnfinishedMark.size()) + ") = " + mark +
+                " FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_TYPE = 'BASE TABLE'";
+        // The plain equality lets the server look at the one table only.
+        if (named)
+            query += " AND TABLE_NAME = " + Literal(engine, *named) + " AND BINARY TABLE_NAME = BINARY " +
+                     Literal(engine, *named);
+    }
+    std::vector<ListedTable> tables;
     for (const std::vector<Variant>& row : QueryRows(connection, query))
-        names.push_back(Trimmed(row.at(0).ToText()));
-    return names;
+        tables.push_back({Trimmed(row.at(0).ToText()), row.at(1).ToText() == "1"});
+    return tables;
 }
 
 void ListSide(std::string& text, const char* side, std::span<const UnfinishedTable> tables)
@@ -84,12 +88,8 @@ std::string ClearUnfinishedMarkStatement(Engine engine, const std::string& table
 
 bool IsMarkedUnfinished(Connection& connection, const std::string& table)
 {
-    // Only the one table is looked at: a database of many tables answers that at once.
-    const Engine engine = connection.EngineKind();
-    const std::string named = engine == Engine::Firebird ? " AND RDB$RELATION_NAME = " + Literal(engine, table)
-                                                         : " AND TABLE_NAME = " + Literal(engine, table) +
-                                                               " AND BINARY TABLE_NAME = BINARY " + Literal(engine, table);
-    return !Names(connection, MarkedTablesQuery(engine) + named).empty();
+    const std::vector<ListedTable> listed = ListTables(connection, &table);
+    return std::any_of(listed.begin(), listed.end(), [](const ListedTable& one) { return one.marked; });
 }
 
 void ClearUnfinishedMark(Connection& connection, const std::string& table)
@@ -116,10 +116,10 @@ bool HasUnfinishedName(std::string_view name)
 std::vector<UnfinishedTable> FindUnfinishedTables(Connection& connection)
 {
     const Engine engine = connection.EngineKind();
-    std::vector<std::string> names = Names(connection, MarkedTablesQuery(engine));
-    for (std::string& name : Names(connection, AllTablesQuery(engine)))
-        if (HasUnfinishedName(name) && std::find(names.begin(), names.end(), name) == names.end())
-            names.push_back(std::move(name));
+    std::vector<std::string> names;
+    for (ListedTable& table : ListTables(connection))
+        if (table.marked || HasUnfinishedName(table.name))
+            names.push_back(std::move(table.name));
     std::sort(names.begin(), names.end());
 
     std::vector<UnfinishedTable> tables;
