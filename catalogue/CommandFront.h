@@ -6,12 +6,17 @@
 #include "connections/access/ConnectionString.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 
 namespace bramblecast {
 
 class Dialogs;
+
+// The title of the question a send asks once StopRequested has said yes, so that a
+// front that answers questions by itself tells it from the others.
+inline constexpr QStringView kStopQuestionTitle = u"Stop?";
 
 class CommandFront {
 public:

@@ -362,7 +362,7 @@ private:
             replacing ? QStringLiteral("Stop copying %1? The rows copied so far are dropped and the old %1 is kept.")
                             .arg(table)
                       : QStringLiteral("Stop copying %1? The rows copied so far are kept as %1 (incomplete).").arg(table);
-        stopping_ = front_.Boxes().AskYesNo(question, QStringLiteral("Stop?")) == QuestionAnswer::Yes;
+        stopping_ = front_.Boxes().AskYesNo(question, kStopQuestionTitle.toString()) == QuestionAnswer::Yes;
     }
 
     // The plan of the target table from the source's fields and the survey of its

@@ -7,6 +7,7 @@
 #include "app/shell/Artwork.h"
 #include "app/shell/ErrorReport.h"
 #include "connections/setup/Form1.h"
+#include "catalogue/CommandFront.h"
 #include "catalogue/Form2.h"
 #include "app/shell/QtDialogs.h"
 #include "app/startup/Splash.h"
@@ -150,7 +151,7 @@ int main(int argc, char** argv)
                  folder, QStringLiteral("unfinished-tables-box.png")) && ok;
     ok = SaveBox(bramblecast::QtDialogs::QuestionBox(
                      QStringLiteral("Stop copying shipments? The rows copied so far are kept as shipments (incomplete)."),
-                     QStringLiteral("Stop?")),
+                     bramblecast::kStopQuestionTitle.toString()),
                  folder, QStringLiteral("stop-question-box.png")) && ok;
 
     const QString report = bramblecast::ErrorReportText(

@@ -93,7 +93,7 @@ void TerminalFront::ShowError(const QString& text) { Fail(FailureLine(table_, te
 QuestionAnswer TerminalFront::AskYesNo(const QString& text, const QString& title)
 {
     // Asked only once the user has interrupted: the answer is already given.
-    if (title == u"Stop?") {
+    if (title == kStopQuestionTitle) {
         ClearProgress();
         if (!quiet_)
             Write(err_, QStringLiteral("%1: stopping after the rows being written (interrupt again to end at once)\n")
