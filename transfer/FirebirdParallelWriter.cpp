@@ -88,6 +88,10 @@ public:
         }
         wake_.notify_all();
         thread_.join();
+        // After a failure the attachment may be lost: its transaction is then undone
+        // without waiting for a server that will not answer.
+        if (failed_)
+            connection_.Abandon();
         // What was not committed goes with the transaction.
         writer_.reset();
         try {
